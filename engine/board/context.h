@@ -1,0 +1,130 @@
+// The search context: the working copy of the position with its piece lists,
+// attack tables, ply stack and move areas. One context exists (searchContext);
+// it holds pointers into itself and must never be copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/types.h"
+
+struct PawnHashEntry;  // per-context pawn-structure table, owned by the hash tables
+
+// Every piece of one side may attack a square at once, so room for 16.
+constexpr int kMaxAttackers = 16;
+
+struct AttackEntry {
+    uint32_t attackers;        // pieces of the side that attack the square
+    uint32_t sliderAttackers;  // of those, bishops, rooks and queens
+    uint8_t squares[kMaxAttackers];  // the attackers' squares, insertion order
+};
+
+struct MoveListEntry {
+    Move move;
+    int32_t score;
+};
+constexpr int32_t kListEnd = 2147483647;  // score of the entry that ends a list
+
+// A kind may have 2 original pieces plus 8 promoted pawns.
+constexpr int kMaxTypeListPieces = 10;
+struct TypeList {
+    uint8_t* pieces[kMaxTypeListPieces];  // piece-list bytes of the pieces of that code
+    uint32_t count;
+};
+
+// Move-list areas: a ply never generates more than kMaxPlyMoves entries into one
+// list (9 queens, 2 rooks, 2 bishops, 2 knights and a castling king make 323 at
+// most), plus the end entry; the areas hold that for every ply, so no search
+// depth can run past them.
+constexpr int kMaxPly = 100;
+constexpr int kMaxPlyMoves = 330;
+constexpr int kMoveAreaEntries = kMaxPly * (kMaxPlyMoves + 1) + 1;
+constexpr int kRootMoveEntries = 221;  // 220 moves and the end entry
+constexpr int kHistorySize = 8386;
+constexpr int kKeyStackSize = 202;     // 100 game positions, 100 plies, spare
+constexpr int kRemovedStackSize = kMaxPly + 28;  // one capture per ply, spare
+
+// Bits of PlyRecord::generated.
+constexpr uint8_t kCapturesGenerated = 1;
+constexpr uint8_t kQuietGenerated = 2;
+
+struct PlyRecord {
+    int8_t side;         // side to move at this ply
+    int8_t hangingMark;  // written by the search
+    uint8_t threatFlag;  // written by the evaluation; cleared by make for the new ply
+    int8_t ply;          // 0 at the root
+    uint32_t flags;      // position flags plus kInCheck (and search bits above it)
+    uint32_t key, lock;
+    uint32_t pawnKey, pawnLock;
+    uint32_t* repetitionBase;  // first key-stack word after the last irreversible move
+    // A ply's list is [start, end); *end holds the entry with score kListEnd.
+    // The next ply's lists start one entry after this ply's ends.
+    MoveListEntry* quietList;
+    MoveListEntry* captureList;
+    MoveListEntry* quietEnd;
+    MoveListEntry* captureEnd;
+    uint8_t generated;  // kCapturesGenerated | kQuietGenerated
+    uint8_t stage;      // move-picker stage
+    uint8_t captureMask;
+    Move currentMove;
+    Move bestMove;
+    Move hashMove;
+    Move secondMove;
+    int32_t score;
+    int32_t material[2];
+    int32_t phase[2];
+    uint32_t signature[2];
+    int32_t pstScore;    // piece-square sum from the side to move's view
+    int32_t pieceCount;  // pieces on the board including kings
+    // The second move once the picker has handed it out, so that the lists
+    // generated afterwards do not return it again.
+    Move pickedSecondMove;
+};
+
+struct SearchContext {
+    uint8_t board[kBoardBytes];
+    uint8_t threadNumber;
+    uint8_t* squareEntry[kBoardBytes];  // piece-list byte of the piece on each square
+    uint8_t* pieceList[2];              // White, Black
+    TypeList* typeList[16];             // by piece code; only N, B, R, Q point to a list
+    uint8_t pieceCount[16];
+    AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
+    AttackEntry* attacks[2];
+    uint8_t** removedTop;  // next free slot of removedStack
+    uint32_t* keyStackTop;  // newest word of keyStack
+    PawnHashEntry* pawnTable;
+    uint64_t* firstEvalCache;
+    uint64_t* secondEvalCache;
+    uint64_t nodes;  // nodes searched since the search started
+    uint32_t history[2][kHistorySize];
+    Move killers[kMaxPly][4];  // k0, k1, c0, c1 per ply
+    MoveListEntry rootMoves[kRootMoveEntries];
+    uint64_t startKernelTime, startUserTime;  // CPU times at search start
+    PlyRecord plies[kMaxPly];
+    uint8_t* removedStack[kRemovedStackSize];
+    uint32_t keyStack[kKeyStackSize];
+    MoveListEntry quietArea[kMoveAreaEntries];
+    MoveListEntry captureArea[kMoveAreaEntries];
+    uint8_t whitePieces[17];
+    uint8_t blackPieces[17];
+    TypeList typeLists[8];  // White N, B, R, Q, then Black
+};
+
+extern SearchContext searchContext;
+
+// A captured piece keeps its piece-list place with this value ("c").
+constexpr uint8_t kCapturedSquare = 99;
+
+// Copies the board and builds piece counts, piece lists, square entries, type
+// lists and both attack tables from it.
+void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]);
+
+// The board-level part of a root record (ply 0): side and ply numbers of all
+// plies, flags with the in-check bit, keys, material, phase, signature,
+// piece-square score, piece count, list starts, and a key stack holding only the
+// root lock. The search's root preparation adds the game's repetition keys and
+// the evaluation set-up on top. Call after PrepareContext.
+PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags);
+
+// The square of the side's king.
+inline Square KingSquare(const SearchContext& ctx, int side) { return ctx.pieceList[side][0]; }

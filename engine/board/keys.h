@@ -1,0 +1,20 @@
+// Position and pawn keys: XORs of two fixed random tables over the occupied squares.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+// [piece code * 65 + square]; the square-0 word of every row is 0, every other
+// word non-zero. Books and learning files hold keys made with these tables.
+extern const uint32_t Z1[16 * kBoardBytes];
+extern const uint32_t Z2[16 * kBoardBytes];
+
+struct KeyPair {
+    uint32_t key;   // Z1 word
+    uint32_t lock;  // Z2 word
+};
+
+KeyPair ComputeKeys(const uint8_t board[kBoardBytes]);
+// Over the pawns only; the pawn lock starts from 1.
+KeyPair ComputePawnKeys(const uint8_t board[kBoardBytes]);
