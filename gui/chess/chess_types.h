@@ -32,25 +32,45 @@ inline constexpr PieceCode BlackKing = King | BlackBit, BlackPawn = Pawn | Black
 // Colour values equal the colour bit of a piece code.
 enum Colour : std::int32_t { White = 0, Black = BlackBit };
 
-constexpr PieceCode KindOf(PieceCode p) { return p & 7; }
-constexpr bool IsBlackPiece(PieceCode p) { return (p & BlackBit) != 0; }
-constexpr Colour ColourOf(PieceCode p) { return IsBlackPiece(p) ? Black : White; }
-constexpr Colour Opponent(Colour c) { return c == White ? Black : White; }
+constexpr PieceCode KindOf(PieceCode p) {
+    return p & 7;
+}
+constexpr bool IsBlackPiece(PieceCode p) {
+    return (p & BlackBit) != 0;
+}
+constexpr Colour ColourOf(PieceCode p) {
+    return IsBlackPiece(p) ? Black : White;
+}
+constexpr Colour Opponent(Colour c) {
+    return c == White ? Black : White;
+}
 // Only meaningful for on-board cells (which never hold OffBoard).
-constexpr bool IsPawnCode(PieceCode p) { return p != Empty && (p & 5) == 0; }
-constexpr bool IsSliderCode(PieceCode p) { return (p & 4) != 0; }
+constexpr bool IsPawnCode(PieceCode p) {
+    return p != Empty && (p & 5) == 0;
+}
+constexpr bool IsSliderCode(PieceCode p) {
+    return (p & 4) != 0;
+}
 
 // Squares are 0x88 indices: rank * 16 + file, a1 = 0, h8 = 119.
 using Square = int;
 inline constexpr int BoardCells = 120;
 inline constexpr Square NoSquare = -1;
 
-constexpr Square MakeSquare(int file, int rank) { return rank * 16 + file; }
-constexpr int FileOf(Square s) { return s & 15; }
-constexpr int RankOf(Square s) { return s >> 4; }
+constexpr Square MakeSquare(int file, int rank) {
+    return rank * 16 + file;
+}
+constexpr int FileOf(Square s) {
+    return s & 15;
+}
+constexpr int RankOf(Square s) {
+    return s >> 4;
+}
 // True only for the 64 playing squares; every other int (negative, 120 and
 // above, or a 0x88 gap) is rejected, so a caller's index never leaves the array.
-constexpr bool OnBoard(int s) { return s >= 0 && s < 128 && (s & 0x88) == 0; }
+constexpr bool OnBoard(int s) {
+    return s >= 0 && s < 128 && (s & 0x88) == 0;
+}
 
 inline constexpr Square A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Square A8 = 112, B8 = 113, C8 = 114, D8 = 115, E8 = 116, F8 = 117, G8 = 118,

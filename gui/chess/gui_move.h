@@ -10,12 +10,12 @@ namespace velmora::chess {
 inline constexpr std::uint8_t EnPassantFlag = 0x01;
 
 struct GuiMove {
-    std::int8_t from = 0;      // 0x88 source square
-    std::int8_t to = 0;        // 0x88 destination; the king's destination for castling
-    std::uint8_t flags = 0;    // EnPassantFlag
-    PieceCode promotion = 0;   // coloured piece the pawn becomes, 0 = none
-    PieceCode piece = 0;       // moving piece (before promotion)
-    PieceCode captured = 0;    // captured piece (the pawn removed for en passant), 0 = none
+    std::int8_t from = 0;     // 0x88 source square
+    std::int8_t to = 0;       // 0x88 destination; the king's destination for castling
+    std::uint8_t flags = 0;   // EnPassantFlag
+    PieceCode promotion = 0;  // coloured piece the pawn becomes, 0 = none
+    PieceCode piece = 0;      // moving piece (before promotion)
+    PieceCode captured = 0;   // captured piece (the pawn removed for en passant), 0 = none
 
     bool IsCastling() const { return KindOf(piece) == King && (from - to == 2 || to - from == 2); }
     bool IsDoublePawnStep() const {

@@ -24,7 +24,7 @@
 namespace velmora::chess {
 
 class GuiPosition {
-public:
+  public:
     // Every cell 0, no rights, White to move, empty stack.
     GuiPosition();
 
@@ -111,7 +111,7 @@ public:
     std::uint32_t key = 0;
     std::vector<std::uint32_t> stateStack;
 
-private:
+  private:
     Square CapturedSquare(const GuiMove& move) const;
     bool CastlingAllowed(Square from, Square to) const;
 
@@ -122,14 +122,14 @@ private:
 // Answers HasLegalMove and LegalTargets for one position by trying candidate
 // destinations; owns nothing and lives on the stack for one question.
 class LegalMoveFinder {
-public:
+  public:
     explicit LegalMoveFinder(GuiPosition* position) : position_(position) {}
     virtual ~LegalMoveFinder() = default;
 
     bool HasLegalMove();
     std::vector<Square> LegalTargets(Square square);
 
-private:
+  private:
     GuiPosition* position_;
 };
 
