@@ -74,9 +74,13 @@ std::optional<Conversion> ParseOne(std::u16string_view format, std::size_t start
 }
 
 std::u16string FormatInt(const Conversion& conv, int value) {
-    std::string spec = "%" + conv.flags;
+    std::string spec(1, '%');
+    spec += conv.flags;
     if (conv.width >= 0) spec += std::to_string(conv.width);
-    if (conv.precision >= 0) spec += "." + std::to_string(conv.precision);
+    if (conv.precision >= 0) {
+        spec += '.';
+        spec += std::to_string(conv.precision);
+    }
     spec += 'd';
     char buffer[2 * kMaxFieldSize + 16];
     const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "app/english_messages.h"
+#include "app/file_names.h"
+#include "app/message_catalog.h"
+#include "app/text_encoding.h"
+#include "temp_dir.h"
+
+namespace velmora::app {
+namespace {
+
+std::vector<std::filesystem::path> ShippedMessageFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_ASSETS))
+        if (entry.path().extension() == ".msg") files.push_back(entry.path());
+    return files;
+}
+
+// Every message file in assets/ is complete and safe to use: this covers the
+// translations as they are added.
+TEST(ShippedMessagesTest, EveryFileLoadsCompletelyWithUsableTexts) {
+    const auto files = ShippedMessageFiles();
+    ASSERT_FALSE(files.empty());
+    bool sawEnglish = false;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        sawEnglish |= file.filename() == "English.msg";
+        MessageCatalog catalog;
+        const auto diagnostics = catalog.Load(file);
+        for (const auto& d : diagnostics) ADD_FAILURE() << EncodeUtf8(d);
+        for (std::size_t i = 0; i < kMessageKeyCount; ++i) {
+            const auto key = static_cast<MessageKey>(i);
+            EXPECT_FALSE(catalog.Text(key).empty()) << KeyName(key);
+            EXPECT_TRUE(catalog.FormatMatches(key)) << KeyName(key) << ": " << EncodeUtf8(catalog.Text(key));
+        }
+        EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFile)));
+        EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFileLanguage)));
+        // Five different piece letters, none of them a file letter or digit
+        // that move text would misread.
+        const PieceLetters l = catalog.Letters();
+        const std::set<char16_t> letters = {l.king, l.queen, l.rook, l.knight, l.bishop};
+        EXPECT_EQ(letters.size(), 5u);
+        for (char16_t c : letters) EXPECT_FALSE((c >= u'a' && c <= u'h') || (c >= u'0' && c <= u'9')) << char(c);
+        const bool english = file.filename() == "English.msg";
+        EXPECT_EQ(catalog.SelectedMenuBar() == MenuBar::English, english);
+    }
+    EXPECT_TRUE(sawEnglish);
+}
+
+TEST(ShippedMessagesTest, BuiltInEnglishIsTheShippedFile) {
+    const std::filesystem::path english = std::filesystem::path(VELMORA_ASSETS) / "English.msg";
+    EXPECT_EQ(EnglishMessageFile(), ReadBytes(english));
+    const MessageCatalog& builtIn = MessageCatalog::English();
+    EXPECT_EQ(builtIn.Text(MessageKey::KnightChar), u"N");
+    EXPECT_EQ(builtIn.Format(MessageKey::TimePerMoveX, 3), u"3 seconds per move");
+}
+
+}  // namespace
+}  // namespace velmora::app
