@@ -1,14 +1,15 @@
 // Position and pawn keys: XORs of two fixed random tables over the occupied squares.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/types.h"
 
 // [piece code * 65 + square]; the square-0 word of every row is 0, every other
 // word non-zero. Books and learning files hold keys made with these tables.
-extern const uint32_t Z1[16 * kBoardBytes];
-extern const uint32_t Z2[16 * kBoardBytes];
+extern const std::array<uint32_t, 16 * kBoardBytes> Z1;
+extern const std::array<uint32_t, 16 * kBoardBytes> Z2;
 
 struct KeyPair {
     uint32_t key;   // Z1 word

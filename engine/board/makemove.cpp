@@ -1,0 +1,257 @@
+#include "board/makemove.h"
+
+#include "board/attacks.h"
+#include "board/keys.h"
+#include "board/values.h"
+
+const int32_t kZeroPieceSquareTable[16 * kBoardBytes] = {};
+const int32_t* activePieceSquareTable = kZeroPieceSquareTable;
+
+namespace {
+
+// Castling rights that survive a move from or to each square.
+constexpr auto kCastleKeep = [] {
+    struct Table {
+        uint32_t keep[kBoardBytes];
+    } t{};
+    for (int s = 0; s < kBoardBytes; ++s) t.keep[s] = ~0u;
+    t.keep[kE1] = ~(kWhiteShort | kWhiteLong);
+    t.keep[kA1] = ~kWhiteLong;
+    t.keep[kH1] = ~kWhiteShort;
+    t.keep[kE8] = ~(kBlackShort | kBlackLong);
+    t.keep[kA8] = ~kBlackLong;
+    t.keep[kH8] = ~kBlackShort;
+    return t;
+}();
+
+struct CastleRule {
+    Square kingTo;
+    Square rookFrom, rookTo;
+    Square empty[3];  // 0-terminated when shorter
+    Square safe[3];   // the king's path, its start included
+};
+// White short, White long, Black short, Black long.
+constexpr CastleRule kCastleRules[4] = {
+    {kG1, kH1, kF1, {kF1, kG1, 0}, {kE1, kF1, kG1}},
+    {kC1, kA1, kD1, {kD1, kC1, kB1}, {kE1, kD1, kC1}},
+    {kG8, kH8, kF8, {kF8, kG8, 0}, {kE8, kF8, kG8}},
+    {kC8, kA8, kD8, {kD8, kC8, kB8}, {kE8, kD8, kC8}},
+};
+
+inline const CastleRule& RuleFor(Move m) {
+    int index = (MoverColour(m) ? 2 : 0) + (MoveTo(m) == kC1 || MoveTo(m) == kC8 ? 1 : 0);
+    return kCastleRules[index];
+}
+
+inline void XorPiece(uint32_t keys[4], int code, Square s) {
+    keys[0] ^= Z1[code * kBoardBytes + s];
+    keys[1] ^= Z2[code * kBoardBytes + s];
+    if (KindOf(code) == kPawn) {
+        keys[2] ^= Z1[code * kBoardBytes + s];
+        keys[3] ^= Z2[code * kBoardBytes + s];
+    }
+}
+
+inline int32_t Pst(int code, Square s) { return activePieceSquareTable[code * kBoardBytes + s]; }
+
+}  // namespace
+
+uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+    Square f = MoveFrom(move), t = MoveTo(move);
+    int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
+    int side = ColourOf(p);
+
+    RemoveAttacks(ctx, side, p, f);
+    XorPiece(keys, p, f);
+    if (c) {
+        RemoveAttacks(ctx, side ^ 1, c, t);
+        --ctx.pieceCount[c];
+        XorPiece(keys, c, t);
+    }
+    OpenSquare(ctx, f);
+    if (c) {
+        *ctx.removedTop++ = ctx.squareEntry[t];
+        *ctx.squareEntry[t] = kCapturedSquare;
+    }
+    ctx.squareEntry[t] = ctx.squareEntry[f];
+    ctx.squareEntry[f] = nullptr;
+    *ctx.squareEntry[t] = static_cast<uint8_t>(t);
+    ctx.board[f] = 0;
+    int placed = p;
+    if (q) {
+        --ctx.pieceCount[p];
+        ++ctx.pieceCount[q];
+        TypeList* list = ctx.typeList[q];
+        list->pieces[list->count++] = ctx.squareEntry[t];
+        placed = q;
+    }
+    ctx.board[t] = static_cast<uint8_t>(placed);
+    AddAttacks(ctx, side, placed, t);
+    XorPiece(keys, placed, t);
+    if (!c) CloseSquare(ctx, t);
+    return ctx.attackTable[side ^ 1][ctx.pieceList[side][0]].attackers;
+}
+
+void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+    Square f = MoveFrom(move), t = MoveTo(move);
+    int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
+    int side = ColourOf(p);
+    int placed = q ? q : p;
+
+    if (!c) OpenSquare(ctx, t);
+    RemoveAttacks(ctx, side, placed, t);
+    XorPiece(keys, placed, t);
+    if (q) {
+        --ctx.typeList[q]->count;
+        --ctx.pieceCount[q];
+        ++ctx.pieceCount[p];
+    }
+    ctx.board[f] = static_cast<uint8_t>(p);
+    ctx.board[t] = static_cast<uint8_t>(c);
+    ctx.squareEntry[f] = ctx.squareEntry[t];
+    *ctx.squareEntry[f] = static_cast<uint8_t>(f);
+    if (c) {
+        uint8_t* entry = *--ctx.removedTop;
+        *entry = static_cast<uint8_t>(t);
+        ctx.squareEntry[t] = entry;
+    } else {
+        ctx.squareEntry[t] = nullptr;
+    }
+    CloseSquare(ctx, f);
+    if (c) {
+        AddAttacks(ctx, side ^ 1, c, t);
+        ++ctx.pieceCount[c];
+        XorPiece(keys, c, t);
+    }
+    AddAttacks(ctx, side, p, f);
+    XorPiece(keys, p, f);
+}
+
+PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
+    PlyRecord* next = ply + 1;
+    const Move m = ply->currentMove;
+    const int side = ply->side;
+    uint32_t keys[4] = {ply->key, ply->lock, ply->pawnKey, ply->pawnLock};
+
+    next->pieceCount = ply->pieceCount;
+    next->signature[0] = ply->signature[0];
+    next->signature[1] = ply->signature[1];
+    next->captureMask = ply->captureMask;
+
+    if (IsNullMove(m)) {
+        next->flags = ply->flags & kAllCastling;
+        next->material[0] = ply->material[0];
+        next->material[1] = ply->material[1];
+        next->phase[0] = ply->phase[0];
+        next->phase[1] = ply->phase[1];
+        next->pstScore = -ply->pstScore;
+    } else {
+        if (!m || MoverColour(m) != side) return nullptr;
+        const Square f = MoveFrom(m), t = MoveTo(m);
+        const int p = MovePiece(m), c = MoveCaptured(m), q = MovePromotion(m);
+        Square capturedOn = t;
+        int32_t s = ply->pstScore - Pst(p, f) + Pst(q ? q : p, t);
+
+        if (IsCastling(m)) {
+            const CastleRule& rule = RuleFor(m);
+            const AttackEntry* enemy = ctx.attackTable[side ^ 1];
+            for (Square e : rule.empty)
+                if (e && ctx.board[e]) return nullptr;
+            for (Square e : rule.safe)
+                if (enemy[e].attackers) return nullptr;
+            const int rook = PieceOf(side, kRook);
+            DoBoardMove(ctx, m, keys);
+            DoBoardMove(ctx, MakeMoveWord(rule.rookFrom, rule.rookTo, rook), keys);
+            s += Pst(rook, rule.rookTo) - Pst(rook, rule.rookFrom);
+        } else if (IsEnPassant(m)) {
+            capturedOn = side == kWhite ? t - 8 : t + 8;
+            const Move take = MakeMoveWord(f, capturedOn, p, c);
+            const Move step = MakeMoveWord(capturedOn, t, p);
+            DoBoardMove(ctx, take, keys);
+            if (DoBoardMove(ctx, step, keys)) {
+                UndoBoardMove(ctx, step, keys);
+                UndoBoardMove(ctx, take, keys);
+                return nullptr;
+            }
+        } else if (DoBoardMove(ctx, m, keys)) {
+            UndoBoardMove(ctx, m, keys);
+            return nullptr;
+        }
+
+        const Square enemyKing = ctx.pieceList[side ^ 1][0];
+        uint32_t flags = ctx.attackTable[side][enemyKing].attackers ? kInCheck : 0;
+        flags |= ply->flags & kAllCastling & kCastleKeep.keep[f] & kCastleKeep.keep[t];
+        if (IsDoubleStep(m)) flags |= static_cast<uint32_t>((f + t) / 2);
+        next->flags = flags;
+
+        next->material[side] = ply->material[side];
+        next->phase[side] = ply->phase[side];
+        next->material[side ^ 1] = ply->material[side ^ 1];
+        next->phase[side ^ 1] = ply->phase[side ^ 1];
+        if (c) {
+            next->material[side ^ 1] -= kMaterialValue[c];
+            next->phase[side ^ 1] -= kPhaseValue[c];
+            next->signature[side ^ 1] -= SignatureValue(c, capturedOn);
+            --next->pieceCount;
+            next->captureMask |= kCaptureBit[c];
+            s += Pst(c, capturedOn);
+        }
+        if (q) {
+            next->material[side] += kMaterialValue[q] - kMaterialValue[p];
+            next->phase[side] += kPhaseValue[q];
+            next->signature[side] += SignatureValue(q, t) - 1;
+        }
+        next->pstScore = -s;
+    }
+
+    next->key = keys[0];
+    next->lock = keys[1];
+    next->pawnKey = keys[2];
+    next->pawnLock = keys[3];
+
+    *++ctx.keyStackTop = next->lock;
+    const bool irreversible = KindOf(MovePiece(m)) == kPawn || MoveCaptured(m) || MovePromotion(m) ||
+                              IsCastling(m) || IsNullMove(m);
+    next->repetitionBase = irreversible ? ctx.keyStackTop : ply->repetitionBase;
+
+    next->quietList = next->quietEnd = ply->quietEnd + 1;
+    next->captureList = next->captureEnd = ply->captureEnd + 1;
+    next->generated = 0;
+    next->stage = 0;
+    next->threatFlag = 0;
+    // Moves of an earlier sibling's subtree must not be offered as this node's.
+    next->hashMove = next->secondMove = next->pickedSecondMove = 0;
+    return next;
+}
+
+void UnmakeMove(SearchContext& ctx, PlyRecord* ply) {
+    const Move m = ply->currentMove;
+    --ctx.keyStackTop;
+    if (IsNullMove(m)) return;
+    uint32_t keys[4] = {0, 0, 0, 0};  // the parent record still holds its keys
+    if (IsEnPassant(m)) {
+        const Square f = MoveFrom(m), t = MoveTo(m);
+        const Square capturedOn = MoverColour(m) == kWhite ? t - 8 : t + 8;
+        UndoBoardMove(ctx, MakeMoveWord(capturedOn, t, MovePiece(m)), keys);
+        UndoBoardMove(ctx, MakeMoveWord(f, capturedOn, MovePiece(m), MoveCaptured(m)), keys);
+    } else if (IsCastling(m)) {
+        const CastleRule& rule = RuleFor(m);
+        UndoBoardMove(ctx, MakeMoveWord(rule.rookFrom, rule.rookTo, PieceOf(MoverColour(m), kRook)),
+                      keys);
+        UndoBoardMove(ctx, m, keys);
+    } else {
+        UndoBoardMove(ctx, m, keys);
+    }
+}
+
+void RestartPly(PlyRecord* ply) {
+    ply->quietEnd = ply->quietList;
+    ply->captureEnd = ply->captureList;
+    ply->quietList->move = 0;
+    ply->quietList->score = kListEnd;
+    ply->captureList->move = 0;
+    ply->captureList->score = kListEnd;
+    ply->generated = 0;
+    ply->stage = 0;
+    ply->pickedSecondMove = 0;
+}

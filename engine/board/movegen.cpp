@@ -1,0 +1,580 @@
+#include "board/movegen.h"
+
+#include <climits>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/tables.h"
+#include "board/values.h"
+
+namespace {
+
+constexpr int32_t kKillerScore = 2147483147;
+
+// Appends to one of the ply's lists; the capture list is scored afterwards.
+struct Lists {
+    SearchContext& ctx;
+    PlyRecord* ply;
+    int side;
+    bool full;
+    const uint32_t* history;
+
+    void Quiet(Move m) {
+        MoveListEntry* e = ply->quietEnd++;
+        e->move = m;
+        e->score = static_cast<int32_t>(history[HistoryIndex(m)]);
+    }
+    void Capture(Move m) {
+        MoveListEntry* e = ply->captureEnd++;
+        e->move = m;
+        e->score = CaptureScore(ctx, m);
+    }
+    // Promotions of a pawn from f to t (capturing c) go to the capture list.
+    void Promotions(Square f, Square t, int pawn, int c) {
+        const int colourBits = side * kBlackBit;
+        Capture(MakeMoveWord(f, t, pawn, c, kQueen + colourBits));
+        if (!full) return;
+        Capture(MakeMoveWord(f, t, pawn, c, kRook + colourBits));
+        Capture(MakeMoveWord(f, t, pawn, c, kKnight + colourBits));
+        Capture(MakeMoveWord(f, t, pawn, c, kBishop + colourBits));
+    }
+};
+
+inline bool IsLastRank(Square s, int side) { return side == kWhite ? s > 56 : s < 9; }
+inline bool IsEnemy(int code, int side) { return code && code != kOffBoard && ColourOf(code) != side; }
+inline Square Forward(Square s, int side) {
+    return side == kWhite ? boardTables.above[s] : boardTables.below[s];
+}
+inline Square Backward(Square s, int side) {
+    return side == kWhite ? boardTables.below[s] : boardTables.above[s];
+}
+// The rank a pawn double-steps from, and the rank it lands on.
+inline bool OnSecondRank(Square s, int side) { return RankOf(s) == (side == kWhite ? 2 : 7); }
+inline bool OnDoubleStepTarget(Square s, int side) { return RankOf(s) == (side == kWhite ? 4 : 5); }
+
+void AddCastling(Lists& out) {
+    const uint32_t flags = out.ply->flags;
+    if (out.side == kWhite) {
+        if (flags & kWhiteShort) out.Quiet(MakeMoveWord(kE1, kG1, kWhiteKing, 0, 0, kMoveCastling));
+        if (flags & kWhiteLong) out.Quiet(MakeMoveWord(kE1, kC1, kWhiteKing, 0, 0, kMoveCastling));
+    } else {
+        if (flags & kBlackShort) out.Quiet(MakeMoveWord(kE8, kG8, kBlackKing, 0, 0, kMoveCastling));
+        if (flags & kBlackLong) out.Quiet(MakeMoveWord(kE8, kC8, kBlackKing, 0, 0, kMoveCastling));
+    }
+}
+
+void AddEnPassant(Lists& out) {
+    const Square ep = EnPassantSquare(out.ply->flags);
+    if (!ep) return;
+    const int pawn = PieceOf(out.side, kPawn);
+    const AttackEntry& e = out.ctx.attackTable[out.side][ep];
+    for (uint32_t i = 0; i < e.attackers; ++i) {
+        Square a = e.squares[i];
+        if (out.ctx.board[a] == pawn)
+            out.Capture(MakeMoveWord(a, ep, pawn, PieceOf(out.side ^ 1, kPawn), 0, kMoveEnPassant));
+    }
+}
+
+// Pawn pushes: quiet ones (single not onto the last rank, double steps) and,
+// when wanted, pushes onto the last rank as promotions.
+void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) {
+    const uint8_t* board = out.ctx.board;
+    Square one = Forward(s, out.side);
+    if (!one || board[one]) return;
+    if (IsLastRank(one, out.side)) {
+        if (promotions) out.Promotions(s, one, pawn, 0);
+        return;
+    }
+    if (!quiet) return;
+    out.Quiet(MakeMoveWord(s, one, pawn));
+    if (OnSecondRank(s, out.side)) {
+        Square two = Forward(one, out.side);
+        if (!board[two]) out.Quiet(MakeMoveWord(s, two, pawn, 0, 0, kMoveDoubleStep));
+    }
+}
+
+// Moves of one piece (not a pawn): quiet ones to the quiet list and, when
+// captures is set, captures of enemy pieces to the capture list.
+void AddPieceMoves(Lists& out, Square s, int code, bool quiet, bool captures) {
+    const uint8_t* board = out.ctx.board;
+    const int row = kPieceRow[code];
+    if (!IsSlider(code)) {
+        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) {
+            int target = board[*t];
+            if (!target) {
+                if (quiet) out.Quiet(MakeMoveWord(s, *t, code));
+            } else if (captures && IsEnemy(target, out.side)) {
+                out.Capture(MakeMoveWord(s, *t, code, target));
+            }
+        }
+        return;
+    }
+    const uint8_t* next = boardTables.next[row][s];
+    const uint8_t* skip = boardTables.skip[row][s];
+    for (int t = next[s]; t;) {
+        int target = board[t];
+        if (!target) {
+            if (quiet) out.Quiet(MakeMoveWord(s, t, code));
+            t = next[t];
+        } else {
+            if (captures && IsEnemy(target, out.side)) out.Capture(MakeMoveWord(s, t, code, target));
+            t = skip[t];
+        }
+    }
+}
+
+void GenerateCaptures(Lists& out) {
+    SearchContext& ctx = out.ctx;
+    const uint8_t* board = ctx.board;
+    const int side = out.side;
+    for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
+        if (*v == kCapturedSquare) continue;
+        const Square target = *v;
+        const int victim = board[target];
+        const AttackEntry& e = ctx.attackTable[side][target];
+        for (uint32_t i = 0; i < e.attackers; ++i) {
+            Square a = e.squares[i];
+            int code = board[a];
+            if (KindOf(code) == kPawn && IsLastRank(target, side))
+                out.Promotions(a, target, code, victim);
+            else
+                out.Capture(MakeMoveWord(a, target, code, victim));
+        }
+    }
+    AddEnPassant(out);
+    const int pawn = PieceOf(side, kPawn);
+    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p)
+        if (*p != kCapturedSquare && board[*p] == pawn) AddPawnPushes(out, *p, pawn, false, true);
+}
+
+void GenerateQuiet(Lists& out) {
+    SearchContext& ctx = out.ctx;
+    AddCastling(out);
+    const int pawn = PieceOf(out.side, kPawn);
+    for (const uint8_t* p = ctx.pieceList[out.side]; *p; ++p) {
+        if (*p == kCapturedSquare) continue;
+        int code = ctx.board[*p];
+        if (code == pawn)
+            AddPawnPushes(out, *p, pawn, true, false);
+        else
+            AddPieceMoves(out, *p, code, true, false);
+    }
+}
+
+void GenerateAll(Lists& out) {
+    SearchContext& ctx = out.ctx;
+    const uint8_t* board = ctx.board;
+    const int side = out.side;
+    AddCastling(out);
+    const int pawn = PieceOf(side, kPawn);
+    const int captureRow = side == kWhite ? kStepWhitePawn : kStepBlackPawn;
+    for (const uint8_t* p = ctx.pieceList[side]; *p; ++p) {
+        if (*p == kCapturedSquare) continue;
+        const Square s = *p;
+        const int code = board[s];
+        if (code != pawn) {
+            AddPieceMoves(out, s, code, true, true);
+            continue;
+        }
+        for (const uint8_t* t = boardTables.steps[captureRow][s]; *t; ++t) {
+            int target = board[*t];
+            if (!IsEnemy(target, side)) continue;
+            if (IsLastRank(*t, side))
+                out.Promotions(s, *t, pawn, target);
+            else
+                out.Capture(MakeMoveWord(s, *t, pawn, target));
+        }
+        AddPawnPushes(out, s, pawn, true, true);
+    }
+    AddEnPassant(out);
+}
+
+void GenerateQuietChecks(Lists& out) {
+    SearchContext& ctx = out.ctx;
+    const uint8_t* board = ctx.board;
+    const int side = out.side;
+    const Square enemyKing = ctx.pieceList[side ^ 1][0];
+    const int pawn = PieceOf(side, kPawn);
+    auto checks = [&](int code, Square t) { return PieceAttacksSquare(board, code, t, enemyKing); };
+    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p) {
+        if (*p == kCapturedSquare) continue;
+        const Square s = *p;
+        const int code = board[s];
+        if (code == pawn) {
+            Square one = Forward(s, side);
+            if (!one || board[one] || IsLastRank(one, side)) continue;
+            if (checks(pawn, one)) out.Quiet(MakeMoveWord(s, one, pawn));
+            if (OnSecondRank(s, side)) {
+                Square two = Forward(one, side);
+                if (!board[two] && checks(pawn, two))
+                    out.Quiet(MakeMoveWord(s, two, pawn, 0, 0, kMoveDoubleStep));
+            }
+            continue;
+        }
+        const int row = kPieceRow[code];
+        if (!IsSlider(code)) {
+            for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t)
+                if (!board[*t] && checks(code, *t)) out.Quiet(MakeMoveWord(s, *t, code));
+            continue;
+        }
+        const uint8_t* next = boardTables.next[row][s];
+        const uint8_t* skip = boardTables.skip[row][s];
+        for (int t = next[s]; t;) {
+            if (board[t]) {
+                t = skip[t];
+                continue;
+            }
+            if (checks(code, t)) out.Quiet(MakeMoveWord(s, t, code));
+            t = next[t];
+        }
+    }
+}
+
+void GenerateEvasions(Lists& out) {
+    SearchContext& ctx = out.ctx;
+    const uint8_t* board = ctx.board;
+    const int side = out.side;
+    const AttackEntry* own = ctx.attackTable[side];
+    const AttackEntry* enemy = ctx.attackTable[side ^ 1];
+    const Square king = ctx.pieceList[side][0];
+    const int kingCode = PieceOf(side, kKing);
+    const AttackEntry& checkers = enemy[king];
+    const Square checker = checkers.squares[0];
+    const bool doubleCheck = checkers.attackers > 1;
+    const Square checker2 = doubleCheck ? checkers.squares[1] : 0;
+    const int checkerCode = board[checker];
+
+    // 1. Captures of the (first) checker.
+    const AttackEntry& takers = own[checker];
+    for (uint32_t i = 0; i < takers.attackers; ++i) {
+        Square a = takers.squares[i];
+        int code = board[a];
+        if (KindOf(code) == kPawn && IsLastRank(checker, side)) {
+            if (!doubleCheck) out.Promotions(a, checker, code, checkerCode);
+        } else if ((!doubleCheck || a == king) && (a != king || !enemy[checker].attackers)) {
+            out.Capture(MakeMoveWord(a, checker, code, checkerCode));
+        }
+    }
+
+    // 2. King steps; the square behind the king on a slider's line stays
+    //    attacked once the king leaves, though the table does not show it yet.
+    Square behind1 = IsSlider(checkerCode) ? boardTables.beyond[king][checker][0] : 0;
+    Square behind2 = doubleCheck && IsSlider(board[checker2]) ? boardTables.beyond[king][checker2][0] : 0;
+    for (const uint8_t* t = boardTables.steps[kStepKing][king]; *t; ++t) {
+        Square s = *t;
+        if (enemy[s].attackers || s == behind1 || s == behind2) continue;
+        int target = board[s];
+        if (!target)
+            out.Quiet(MakeMoveWord(king, s, kingCode));
+        else if (IsEnemy(target, side) && s != checker)
+            out.Capture(MakeMoveWord(king, s, kingCode, target));
+    }
+    if (doubleCheck) return;
+
+    // 3. Interpositions against a sliding checker.
+    const int pawn = PieceOf(side, kPawn);
+    if (IsSlider(checkerCode)) {
+        const int step = boardTables.direction[checker][king];
+        for (Square s = checker + step; s != king; s += step) {
+            const AttackEntry& blockers = own[s];
+            for (uint32_t i = 0; i < blockers.attackers; ++i) {
+                Square a = blockers.squares[i];
+                int code = board[a];
+                if (KindOf(code) != kPawn && code != kingCode) out.Quiet(MakeMoveWord(a, s, code));
+            }
+            Square back = Backward(s, side);
+            if (back && board[back] == pawn) {
+                if (IsLastRank(s, side))
+                    out.Promotions(back, s, pawn, 0);
+                else
+                    out.Quiet(MakeMoveWord(back, s, pawn));
+            } else if (back && !board[back] && OnDoubleStepTarget(s, side)) {
+                Square back2 = Backward(back, side);
+                if (board[back2] == pawn) out.Quiet(MakeMoveWord(back2, s, pawn, 0, 0, kMoveDoubleStep));
+            }
+        }
+    }
+
+    // 4. En passant, which may remove a checking pawn or block a line.
+    AddEnPassant(out);
+}
+
+void Terminate(PlyRecord* ply) {
+    ply->quietEnd->move = 0;
+    ply->quietEnd->score = kListEnd;
+    ply->captureEnd->move = 0;
+    ply->captureEnd->score = kListEnd;
+}
+
+// Removes the move from [begin, end) when present.
+bool RemoveFromList(MoveListEntry* begin, MoveListEntry*& end, Move m) {
+    for (MoveListEntry* e = begin; e < end; ++e) {
+        if (e->move == m) {
+            *e = *--end;
+            end->move = 0;
+            end->score = kListEnd;
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool GoesToCaptureList(Move m) { return MoveCaptured(m) || MovePromotion(m); }
+
+void RemoveFromPlyLists(PlyRecord* ply, Move m) {
+    if (GoesToCaptureList(m))
+        RemoveFromList(ply->captureList, ply->captureEnd, m);
+    else
+        RemoveFromList(ply->quietList, ply->quietEnd, m);
+}
+
+}  // namespace
+
+void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
+    const int side = ply->side;
+    uint32_t* history = ctx.history[side];
+    const Move killer0 = ctx.killers[ply->ply][0], killer1 = ctx.killers[ply->ply][1];
+    const uint32_t saved0 = killer0 ? history[HistoryIndex(killer0)] : 0;
+    const uint32_t saved1 = killer1 ? history[HistoryIndex(killer1)] : 0;
+    if (killer0) history[HistoryIndex(killer0)] = kKillerScore;
+    if (killer1) history[HistoryIndex(killer1)] = kKillerScore;
+
+    Lists out{ctx, ply, side, fullPromotions != 0, history};
+    if (ply->flags & kInCheck) {
+        if ((ply->generated & (kCapturesGenerated | kQuietGenerated)) !=
+            (kCapturesGenerated | kQuietGenerated)) {
+            ply->captureEnd = ply->captureList;
+            ply->quietEnd = ply->quietList;
+            GenerateEvasions(out);
+            ply->generated |= kCapturesGenerated | kQuietGenerated;
+        }
+    } else {
+        const bool wantCaptures = mode == kGenCaptures || mode == kGenAll;
+        const bool wantQuiet = mode != kGenCaptures;
+        const bool doCaptures = wantCaptures && !(ply->generated & kCapturesGenerated);
+        const bool doQuiet = wantQuiet && !(ply->generated & kQuietGenerated);
+        if (mode == kGenAll && doCaptures && doQuiet) {
+            GenerateAll(out);
+        } else {
+            if (doCaptures) GenerateCaptures(out);
+            if (doQuiet) {
+                if (mode == kGenQuietChecks)
+                    GenerateQuietChecks(out);
+                else
+                    GenerateQuiet(out);
+            }
+        }
+        if (doCaptures) ply->generated |= kCapturesGenerated;
+        if (doQuiet) ply->generated |= kQuietGenerated;
+    }
+
+    // Restore in reverse order so that equal killers leave the original value.
+    if (killer1) history[HistoryIndex(killer1)] = saved1;
+    if (killer0) history[HistoryIndex(killer0)] = saved0;
+
+    Terminate(ply);
+    if (ply->hashMove) RemoveFromPlyLists(ply, ply->hashMove);
+    if (ply->pickedSecondMove) RemoveFromPlyLists(ply, ply->pickedSecondMove);
+}
+
+int32_t CaptureScore(const SearchContext& ctx, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const int mover = MovePiece(move), side = ColourOf(mover);
+    const int32_t V = kMaterialValue[MoveCaptured(move)];
+    const int32_t M = kMaterialValue[mover];
+    const Square at = IsEnPassant(move) ? (side == kWhite ? to - 8 : to + 8) : to;
+    const AttackEntry& defenders = ctx.attackTable[side ^ 1][at];
+    const AttackEntry& supporters = ctx.attackTable[side][at];
+    const uint8_t* board = ctx.board;
+
+    auto lowestDefender = [&] {
+        int32_t d = INT32_MAX;
+        for (uint32_t i = 0; i < defenders.attackers; ++i) {
+            int32_t v = kMaterialValue[board[defenders.squares[i]]];
+            if (v < d) d = v;
+        }
+        return d;
+    };
+    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
+    auto sliderBehind = [&](Square seen, Square through) {
+        const uint8_t* line = boardTables.beyond[through][seen];
+        for (; *line; ++line) {
+            int code = board[*line];
+            if (!code) continue;
+            if (ColourOf(code) != side || !IsSlider(code)) return false;
+            bool diagonal = SameDiagonal(seen, through);
+            int kind = KindOf(code);
+            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+        }
+        return false;
+    };
+
+    if (MovePromotion(move)) {
+        const int32_t Q = kMaterialValue[MovePromotion(move)];
+        if (!defenders.attackers) return Q + V - M;
+        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
+        if (count == 0) return -M - 1;
+        if (count == 1) return V > 0 ? V - M : -(M / 16);
+        return (V - M) / 16;
+    }
+    if (!defenders.attackers) return V;
+    if (supporters.attackers > 1) {
+        if (defenders.attackers == 1) {
+            int32_t D = kMaterialValue[board[defenders.squares[0]]];
+            return D >= M ? V : D - M + V;
+        }
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers) return V - M;
+    if (sliderBehind(to, from)) {
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    return V - M;
+}
+
+Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
+    MoveListEntry* best = nullptr;
+    int32_t bestScore = threshold;
+    for (MoveListEntry* e = begin; e < end; ++e) {
+        if (e->score > bestScore) {
+            bestScore = e->score;
+            best = e;
+        }
+    }
+    if (!best) return 0;
+    Move m = best->move;
+    *best = *--end;
+    end->move = 0;
+    end->score = kListEnd;
+    return m;
+}
+
+Move NextMove(SearchContext& ctx, PlyRecord* ply) {
+    switch (ply->stage) {
+        case 0:
+            ply->stage = 1;
+            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+                return ply->hashMove;
+            [[fallthrough]];
+        case 1: {
+            if (ply->secondMove) {
+                Move second = ply->secondMove;
+                ply->secondMove = 0;
+                if (second != ply->hashMove) {
+                    if (ply->generated) RemoveFromPlyLists(ply, second);
+                    if (MoveIsPlausible(second, ctx.board, ply->flags)) {
+                        ply->pickedSecondMove = second;
+                        return second;
+                    }
+                }
+            }
+            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
+            if (Move m = PickBest(ply->captureList, ply->captureEnd, -101)) return m;
+            if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
+            ply->stage = 2;
+            [[fallthrough]];
+        }
+        case 2:
+            if (Move m = PickBest(ply->quietList, ply->quietEnd, kKillerScore - 1)) return m;
+            ply->stage = 3;
+            [[fallthrough]];
+        case 3:
+            if (Move m = PickBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
+            ply->stage = 4;
+            [[fallthrough]];
+        default:
+            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+    }
+}
+
+Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
+    const bool inCheck = (ply->flags & kInCheck) != 0;
+    switch (ply->stage) {
+        case 0:
+            ply->stage = 1;
+            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+                return ply->hashMove;
+            [[fallthrough]];
+        case 1: {
+            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
+            const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
+            if (Move m = PickBest(ply->captureList, ply->captureEnd, threshold)) return m;
+            if (!inCheck) {
+                if (!combinationChecks || qDepth < -3) return 0;
+                if (!(ply->generated & kQuietGenerated)) {
+                    bool checkingRun = ply->ply >= 5 && (ply[-1].flags & kInCheck) &&
+                                       (ply[-3].flags & kInCheck) && (ply[-5].flags & kInCheck);
+                    if (!((qDepth == 0 && ply->threatFlag) || checkingRun)) return 0;
+                    GenerateMoves(ctx, ply, kGenQuietChecks, 0);
+                }
+            }
+            ply->stage = 2;
+            [[fallthrough]];
+        }
+        default:
+            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+    }
+}
+
+bool MoveIsPlausible(Move move, const uint8_t board[kBoardBytes], uint32_t flags) {
+    if (!move || IsNullMove(move)) return false;
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const int piece = MovePiece(move), captured = MoveCaptured(move), side = ColourOf(piece);
+    if (from < 1 || from > 64 || to < 1 || to > 64 || from == to) return false;
+    if (!piece || board[from] != piece) return false;
+    if (captured && (ColourOf(captured) == side || KindOf(captured) == kKing)) return false;
+    if (MovePromotion(move)) {
+        int q = MovePromotion(move);
+        const int kind = KindOf(q);
+        const bool promotable = kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen;
+        if (KindOf(piece) != kPawn || ColourOf(q) != side || !promotable || !IsLastRank(to, side))
+            return false;
+    } else if (KindOf(piece) == kPawn && IsLastRank(to, side)) {
+        return false;
+    }
+    if (IsEnPassant(move)) {
+        return KindOf(piece) == kPawn && EnPassantSquare(flags) == to &&
+               captured == PieceOf(side ^ 1, kPawn);
+    }
+    if (board[to] != captured) return false;
+    if (IsCastling(move)) {
+        const bool white = side == kWhite;
+        const bool shortSide = to == (white ? kG1 : kG8);
+        if (from != (white ? kE1 : kE8) || (!shortSide && to != (white ? kC1 : kC8))) return false;
+        const uint32_t right = white ? (shortSide ? kWhiteShort : kWhiteLong)
+                                     : (shortSide ? kBlackShort : kBlackLong);
+        if (!(flags & right)) return false;
+        const int rook = PieceOf(side, kRook);
+        const int rank = white ? 0 : 56;
+        if (shortSide) return board[rank + 8] == rook && !board[rank + 6];
+        return board[rank + 1] == rook && !board[rank + 2] && !board[rank + 4];
+    }
+    return true;
+}
+
+int GenerateLegalMoves(SearchContext& ctx, PlyRecord* ply, Move* out, int capacity) {
+    const Move savedHash = ply->hashMove, savedPicked = ply->pickedSecondMove;
+    const Move savedCurrent = ply->currentMove;
+    ply->hashMove = ply->pickedSecondMove = 0;
+    RestartPly(ply);
+    GenerateMoves(ctx, ply, kGenAll, 1);
+    int n = 0;
+    for (int list = 0; list < 2; ++list) {
+        MoveListEntry* begin = list == 0 ? ply->captureList : ply->quietList;
+        MoveListEntry* end = list == 0 ? ply->captureEnd : ply->quietEnd;
+        for (MoveListEntry* e = begin; e < end && n < capacity; ++e) {
+            ply->currentMove = e->move;
+            if (MakeMove(ctx, ply)) {
+                out[n++] = e->move;
+                UnmakeMove(ctx, ply);
+            }
+        }
+    }
+    RestartPly(ply);
+    ply->hashMove = savedHash;
+    ply->pickedSecondMove = savedPicked;
+    ply->currentMove = savedCurrent;
+    return n;
+}

@@ -1,0 +1,58 @@
+#include "board_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "board/movegen.h"
+
+PlyRecord* BoardFixture::Load(const std::string& fen) {
+    EXPECT_EQ(ParseFen(fen.c_str(), board, side, flags), 1) << fen;
+    PrepareContext(*ctx, board);
+    root = InitRootPly(*ctx, side, flags);
+    return root;
+}
+
+Move BoardFixture::Legal(const std::string& text) {
+    Move moves[256];
+    int n = GenerateLegalMoves(*ctx, root, moves, 256);
+    for (int i = 0; i < n; ++i)
+        if (Text(moves[i]) == text) return moves[i];
+    return 0;
+}
+
+std::vector<std::string> BoardFixture::LegalTexts() {
+    Move moves[256];
+    int n = GenerateLegalMoves(*ctx, root, moves, 256);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(Text(moves[i]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Text(Move m) {
+    char buf[6];
+    MoveToText(m, buf);
+    return buf;
+}
+
+std::vector<EpdLine> ReadPerftSuite() {
+    std::ifstream in(std::string(VELMORA_SHARED_DATA) + "/perft.epd");
+    std::vector<EpdLine> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        EpdLine e;
+        size_t semi = line.find(';');
+        e.fen = line.substr(0, semi);
+        while (!e.fen.empty() && e.fen.back() == ' ') e.fen.pop_back();
+        std::istringstream rest(line.substr(semi));
+        std::string depth;
+        uint64_t count;
+        while (rest >> depth >> count) e.counts.push_back(count);
+        lines.push_back(e);
+    }
+    return lines;
+}
