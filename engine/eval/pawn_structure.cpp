@@ -102,6 +102,14 @@ bool HasAdvancedPassedPawn(const PawnHashEntry& e, int side) {
     return (e.blackPassed & 0x0000'0000'00FF'FFFFull) != 0;                      // ranks 1-3
 }
 
+const PawnHashEntry* FindPawnEntry(const SearchContext& ctx, const PlyRecord& ply) {
+    if (ctx.pawnTable == nullptr) return nullptr;
+    const auto* base = reinterpret_cast<const unsigned char*>(ctx.pawnTable);
+    const auto* entry = reinterpret_cast<const PawnHashEntry*>(
+        base + (ply.pawnKey & (kPawnTableEntries - 1)) * kPawnTableEntryBytes);
+    return entry->check == ply.pawnLock ? entry : nullptr;
+}
+
 const PawnHashEntry& ProbePawnHash(SearchContext& ctx, const PlyRecord& ply) {
     // The table stores fixed 152-byte slots whatever the size of the struct.
     auto* base = reinterpret_cast<unsigned char*>(ctx.pawnTable);

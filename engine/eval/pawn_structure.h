@@ -6,8 +6,16 @@
 
 #include "board/context.h"
 
+// 64-bit sets first so that the whole entry fits the table's 152-byte slots.
 struct PawnHashEntry {
+    uint64_t whitePassed, blackPassed;
+    uint64_t whiteWeak, blackWeak;
+    uint64_t whiteAttacks, blackAttacks;
+    uint64_t whiteOutposts, blackOutposts;
     uint32_t check;  // second pawn-key word
+    int16_t mgScore;
+    int16_t pawnEndingScore;
+    int16_t endgameCorrection;
     uint8_t filePawns[9];
     uint8_t whiteFilePawns[9], blackFilePawns[9];
     uint8_t whiteLowest[10];   // 9 when the file has no White pawn
@@ -16,13 +24,6 @@ struct PawnHashEntry {
     uint8_t whiteRams[2], blackRams[2];
     uint8_t whiteNonPassedOnColour[2], blackNonPassedOnColour[2];
     uint8_t whiteCount, blackCount;
-    uint64_t whitePassed, blackPassed;
-    uint64_t whiteWeak, blackWeak;
-    uint64_t whiteAttacks, blackAttacks;
-    uint64_t whiteOutposts, blackOutposts;
-    int16_t mgScore;
-    int16_t pawnEndingScore;
-    int16_t endgameCorrection;
     int8_t whiteRookBonus, blackRookBonus;
     int8_t whiteBishopPairBonus, blackBishopPairBonus;
     uint8_t oneWing;
@@ -55,4 +56,10 @@ void ScorePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& entry);
 // True when the side has a passed pawn on its sixth rank or beyond.
 bool HasAdvancedPassedPawn(const PawnHashEntry& entry, int side);
 
+}  // namespace eval
+
+namespace eval {
+// The entry of the ply's pawn structure when the table holds it, else null
+// (nothing is computed).
+const PawnHashEntry* FindPawnEntry(const SearchContext& ctx, const PlyRecord& ply);
 }  // namespace eval
