@@ -135,6 +135,7 @@ TEST(Promotion, PawnLeftOnTheLastRankIsHandledSafely) {
     Play(position, {"Kd7"});
     EXPECT_TRUE(position.LegalTargets(Sq("a8")).empty());
     EXPECT_TRUE(position.HasLegalMove());  // the king still moves
+    EXPECT_EQ(LegalMoves(position).size(), 5u) << "only the king's moves; the pawn has none";
     EXPECT_FALSE(position.IsValidSetup());
 }
 
