@@ -1,0 +1,56 @@
+#include "game/colour_runs.h"
+
+namespace velmora::game {
+
+RgbColour DepthColour(int depth) {
+    if (depth <= 0) return MainLineColour;
+    return depth == 1 ? VariationColour : DeepVariationColour;
+}
+
+void ColourRuns::Add(std::int32_t start, RgbColour colour) {
+    if (!runs_.empty() && runs_.back().colour == colour) return;
+    runs_.push_back({start, colour});
+}
+
+void ColourRuns::SetHighlight(std::int32_t first, std::int32_t last, RgbColour colour) {
+    highlightFirst_ = first;
+    highlightLast_ = last;
+    highlightColour_ = colour;
+}
+
+RgbColour ColourRuns::RunColourAt(std::int32_t x) const {
+    RgbColour colour = MainLineColour;
+    for (const ColourRun& run : runs_) {
+        if (run.start > x) break;
+        colour = run.colour;
+    }
+    return colour;
+}
+
+RgbColour ColourRuns::ColourAt(std::int32_t x) const {
+    if (highlightFirst_ >= 0 && x >= highlightFirst_ && x <= highlightLast_)
+        return highlightColour_;
+    return RunColourAt(x);
+}
+
+std::int32_t ColourRuns::NextColourChange(std::int32_t x, RgbColour& colour) const {
+    std::int32_t best = -1;
+    auto consider = [&](std::int32_t at, RgbColour c) {
+        if (at > x && (best < 0 || at < best)) {
+            best = at;
+            colour = c;
+        }
+    };
+    for (const ColourRun& run : runs_)
+        if (run.start > x) {
+            consider(run.start, run.colour);
+            break;
+        }
+    if (highlightFirst_ >= 0) {
+        consider(highlightFirst_, highlightColour_);
+        consider(highlightLast_ + 1, RunColourAt(highlightLast_ + 1));
+    }
+    return best;
+}
+
+}  // namespace velmora::game

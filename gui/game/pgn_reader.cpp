@@ -1,0 +1,590 @@
+#include "game/pgn_reader.h"
+
+#include <utility>
+#include <vector>
+
+#include "chess/move_text.h"
+#include "game/nag_table.h"
+
+namespace velmora::game {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimLeft(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimLeft(s);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// --- tag lines ---------------------------------------------------------------
+
+enum class KnownTag {
+    None,
+    Event,
+    Site,
+    Date,
+    Round,
+    WhiteElo,
+    BlackElo,
+    White,
+    Black,
+    Result,
+    Fen,
+    SetUp
+};
+
+KnownTag FindKnownTag(std::string_view name) {
+    static constexpr std::pair<std::string_view, KnownTag> Names[] = {
+        {"Event", KnownTag::Event},       {"Site", KnownTag::Site},
+        {"Date", KnownTag::Date},         {"Round", KnownTag::Round},
+        {"WhiteElo", KnownTag::WhiteElo}, {"BlackElo", KnownTag::BlackElo},
+        {"elow", KnownTag::WhiteElo},     {"elob", KnownTag::BlackElo},
+        {"White", KnownTag::White},       {"Black", KnownTag::Black},
+        {"Result", KnownTag::Result},     {"FEN", KnownTag::Fen},
+        {"SetUp", KnownTag::SetUp},
+    };
+    for (const auto& [text, tag] : Names)
+        if (EqualsNoCase(name, text)) return tag;
+    return KnownTag::None;
+}
+
+void ApplyTag(GameHeader& header, std::string_view name, std::string value, HeaderReadInfo& info) {
+    const KnownTag tag = FindKnownTag(name);
+    if (tag == KnownTag::None) {
+        if (!name.empty()) header.otherTags.Set(name, value);
+        return;
+    }
+    info.knownTag = true;
+    if (tag == KnownTag::SetUp) return;
+    if (tag == KnownTag::Result) info.resultTag = true;
+    if (value == "?" || value.starts_with("????")) value.clear();
+    switch (tag) {
+        case KnownTag::Event:
+            header.event = std::move(value);
+            break;
+        case KnownTag::Site:
+            header.site = std::move(value);
+            break;
+        case KnownTag::Date:
+            header.date = std::move(value);
+            break;
+        case KnownTag::Round:
+            header.round = std::move(value);
+            break;
+        case KnownTag::WhiteElo:
+            header.whiteElo = EloFromText(value);
+            break;
+        case KnownTag::BlackElo:
+            header.blackElo = EloFromText(value);
+            break;
+        case KnownTag::White:
+            header.white = std::move(value);
+            break;
+        case KnownTag::Black:
+            header.black = std::move(value);
+            break;
+        case KnownTag::Result:
+            header.result = ResultFromText(Trim(value));
+            break;
+        case KnownTag::Fen:
+            header.fen = std::move(value);
+            break;
+        default:
+            break;
+    }
+}
+
+// Reads every [Name "value"] on the line (some writers put several on one).
+void ParseTagLine(std::string_view line, GameHeader& header, HeaderReadInfo& info) {
+    std::size_t i = line.find('[');
+    while (i != std::string_view::npos) {
+        ++i;
+        std::size_t nameEnd = i;
+        while (nameEnd < line.size() && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
+        const std::string_view name = Trim(line.substr(i, nameEnd - i));
+        std::string value;
+        i = nameEnd;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i];
+                if (c == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (c == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    value.push_back(line[i + 1]);
+                    i += 2;
+                    continue;
+                }
+                value.push_back(c);
+                ++i;
+            }
+            if (!closed) {
+                // No closing quote: the value runs to the end, without the bracket.
+                std::string_view v = Trim(value);
+                if (!v.empty() && v.back() == ']') v.remove_suffix(1);
+                value = std::string(Trim(v));
+            }
+        }
+        ApplyTag(header, name, std::move(value), info);
+        const std::size_t close = line.find(']', i);
+        if (close == std::string_view::npos) break;
+        i = line.find('[', close);
+    }
+}
+
+struct HeldLine {
+    std::string text;
+    std::uint64_t offset;
+    std::uint64_t number;
+};
+
+// A "{...}" before a game's first tag: skipped when only empty lines and
+// then a tag line (or the end of the input) follow it. Otherwise it is the
+// first comment of a game without tags, and every line is pushed back.
+bool SkipCommentBeforeTags(PgnLineReader& in, HeldLine first) {
+    std::vector<HeldLine> held;
+    held.push_back(std::move(first));
+    std::size_t close = held.back().text.find('}');
+    std::string line;
+    while (close == std::string::npos && in.ReadLine(line)) {
+        held.push_back({line, in.LineOffset(), in.LineNumber()});
+        close = held.back().text.find('}');
+    }
+    auto giveBack = [&] {
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            in.PushBack(std::move(it->text), it->offset, it->number);
+    };
+    if (close != std::string::npos &&
+        !Trim(std::string_view(held.back().text).substr(close + 1)).empty()) {
+        giveBack();
+        return false;
+    }
+    while (in.ReadLine(line)) {
+        if (Trim(line).empty()) continue;
+        if (TrimLeft(line)[0] == '[') {
+            in.PushBack(std::move(line));
+            return true;
+        }
+        held.push_back({line, in.LineOffset(), in.LineNumber()});
+        giveBack();
+        return false;
+    }
+    return true;
+}
+
+// --- movetext ---------------------------------------------------------------
+
+class MoveTextReader {
+  public:
+    MoveTextReader(ChessGame& game, PgnLineReader& in, bool resultTagSeen)
+        : game_(game), in_(in), resultTagSeen_(resultTagSeen) {}
+
+    void StartFailed(std::string message) { Fail(std::move(message)); }
+    void Run();
+
+    bool ok() const { return !failed_; }
+    const std::string& error() const { return error_; }
+    bool anyContent() const { return anyContent_; }
+
+  private:
+    void ProcessLine(const std::string& line);
+    void ProcessWord(std::string_view word);
+    void PlayMoveText(std::string_view text);
+    void PlayNull();
+    bool EnterPendingVariation();
+    void OpenVariation();
+    void CloseVariationToken();
+    void StoreNag(int nag);
+    void AttachComment(std::string_view text);
+    void Fail(std::string message);
+    std::string MoveLabel() const;
+
+    ChessGame& game_;
+    PgnLineReader& in_;
+    bool resultTagSeen_;
+
+    bool commentOpen_ = false;
+    std::string commentText_;
+    bool pending_ = false;
+    std::string pendingComment_;
+    int depth_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool anyContent_ = false;
+    std::string error_;
+    std::size_t restAt_ = std::string::npos;  // where the line goes on after the result
+};
+
+void MoveTextReader::Fail(std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = "line " + std::to_string(in_.LineNumber()) + ": " + message;
+    if (game_.services.messages) game_.services.messages->ShowMessage("ErrorInPGN");
+}
+
+std::string MoveTextReader::MoveLabel() const {
+    const MoveNode& current = *game_.Current();
+    const bool white = game_.position.whiteToMove != 0;
+    return "move " + std::to_string(current.moveNumber + (white ? 1 : 0)) +
+           (white ? ", White" : ", Black");
+}
+
+void MoveTextReader::Run() {
+    std::string line;
+    while (!ended_ && in_.ReadLine(line)) {
+        if (!commentOpen_) {
+            const std::string_view t = TrimLeft(line);
+            if (!t.empty() && t[0] == '[') {
+                in_.PushBack(std::move(line));
+                break;
+            }
+            if (!t.empty() && t[0] == '%') continue;
+        }
+        restAt_ = std::string::npos;
+        ProcessLine(line);
+        if (ended_ && restAt_ != std::string::npos) {
+            std::string rest = line.substr(restAt_);
+            if (!Trim(rest).empty())
+                in_.PushBack(std::move(rest), in_.LineOffset() + restAt_, in_.LineNumber());
+        }
+    }
+    if (commentOpen_) {
+        AttachComment(commentText_);
+        commentOpen_ = false;
+        Fail("comment not closed");
+    }
+    if (depth_ > 0 && !failed_) Fail("variation not closed");
+}
+
+void MoveTextReader::ProcessLine(const std::string& line) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && !ended_) {
+        if (commentOpen_) {
+            const std::size_t close = line.find('}', i);
+            if (close == std::string::npos) {
+                commentText_.append(line, i, n - i);
+                commentText_.push_back(' ');  // the line end counts as a blank
+                return;
+            }
+            commentText_.append(line, i, close - i);
+            commentOpen_ = false;
+            AttachComment(commentText_);
+            i = close + 1;
+            continue;
+        }
+        const char c = line[i];
+        if (IsBlank(c)) {
+            ++i;
+            continue;
+        }
+        anyContent_ = true;
+        if (c == '{') {
+            commentOpen_ = true;
+            commentText_.clear();
+            ++i;
+            continue;
+        }
+        if (c == ';') {
+            AttachComment(std::string_view(line).substr(i + 1));
+            return;
+        }
+        if (c == '(') {
+            if (std::string_view(line).substr(i).starts_with("(+)") &&
+                (i + 3 == n || IsBlank(line[i + 3]))) {
+                ProcessWord("(+)");
+                i += 3;
+                continue;
+            }
+            OpenVariation();
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            CloseVariationToken();
+            ++i;
+            continue;
+        }
+        if (c == '}') {  // a stray closing brace carries nothing
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < n && !IsBlank(line[end]) && line[end] != '{' && line[end] != '}' &&
+               line[end] != '(' && line[end] != ')' && line[end] != ';' && line[end] != '$')
+            ++end;
+        ProcessWord(std::string_view(line).substr(i, end - i));
+        i = end;
+        if (ended_) restAt_ = i;
+    }
+}
+
+void MoveTextReader::ProcessWord(std::string_view word) {
+    const bool result = word.starts_with("1-0") || word.starts_with("0-1") ||
+                        word.starts_with("1/2") || word.starts_with("*");
+    if (result) {
+        if (depth_ == 0 && !pending_) {
+            if (!resultTagSeen_ && !failed_) {
+                const std::string_view text =
+                    word.starts_with("1/2") ? std::string_view("1/2") : word.substr(0, 3);
+                game_.header.result = word[0] == '*' ? ResultUnknown : ResultFromText(text);
+            }
+            ended_ = true;
+        }
+        return;
+    }
+    if (failed_) return;
+
+    if (word[0] == '$') {
+        int nag = 0;
+        std::size_t i = 1;
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9' && nag <= 255; ++i)
+            nag = nag * 10 + (word[i] - '0');
+        if (i > 1 && nag <= 255) StoreNag(nag);
+        return;
+    }
+    while (!word.empty() && (word[0] == '!' || word[0] == '?')) {
+        std::size_t len = word.size() >= 2 && (word[1] == '!' || word[1] == '?') ? 2 : 1;
+        StoreNag(SymbolToNag(word.substr(0, len)));
+        word.remove_prefix(len);
+    }
+    if (word.empty()) return;
+    if (const int nag = SymbolToNag(word)) {
+        StoreNag(nag);
+        return;
+    }
+    if (word.size() > 4 && word.ends_with("e.p.")) word.remove_suffix(4);
+    if (word.back() == '.') return;  // a move number ("12." or "12...")
+    while (!word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') &&
+           !word.starts_with("0-"))
+        word.remove_prefix(1);
+    if (word.empty() || word == "+" || word == "#" || word == "ep" || word == "e.p.") return;
+    if (word == "--" || word == "Z0" || word == "z0") {
+        PlayNull();
+        return;
+    }
+    PlayMoveText(word);
+}
+
+bool MoveTextReader::EnterPendingVariation() {
+    if (!pending_) return true;
+    pending_ = false;
+    // The variation's first move replaces the move just read.
+    if (!game_.StepBack(false)) {
+        Fail("variation before the first move");
+        return false;
+    }
+    return true;
+}
+
+void MoveTextReader::PlayMoveText(std::string_view text) {
+    // Check marks and glyphs glued to the move: "e8Q+!" is e8Q with "!".
+    std::string glyphs;
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '+' || text[end - 1] == '#' || text[end - 1] == '!' ||
+                       text[end - 1] == '?')) {
+        if (text[end - 1] == '!' || text[end - 1] == '?')
+            glyphs.insert(glyphs.begin(), text[end - 1]);
+        --end;
+    }
+    const std::string_view move = text.substr(0, end);
+    const std::string pendingComment = std::move(pendingComment_);
+    pendingComment_.clear();
+    if (!EnterPendingVariation()) return;
+    chess::GuiMove parsed;
+    if (move.empty() || !chess::ReadMoveText(game_.position, move, parsed)) {
+        Fail("illegal or unreadable move \"" + std::string(text) + "\" (" + MoveLabel() + ")");
+        return;
+    }
+    game_.PlayMove(parsed, false);
+    MoveNode& node = *game_.Current();
+    if (!glyphs.empty()) {
+        const int nag = SymbolToNag(std::string_view(glyphs).substr(0, 2));
+        if (NagField(nag) == 1) node.nagMove = static_cast<std::uint8_t>(nag);
+    }
+    if (!pendingComment.empty()) node.comment = pendingComment;
+}
+
+void MoveTextReader::PlayNull() {
+    const std::string pendingComment = std::move(pendingComment_);
+    pendingComment_.clear();
+    if (!EnterPendingVariation()) return;
+    if (!game_.PlayNullMove()) {
+        Fail("null move while in check (" + MoveLabel() + ")");
+        return;
+    }
+    if (!pendingComment.empty()) game_.Current()->comment = pendingComment;
+}
+
+void MoveTextReader::OpenVariation() {
+    ++depth_;
+    if (failed_) return;
+    if (pending_) {
+        Fail("variation opened before its first move");
+        return;
+    }
+    pending_ = true;
+}
+
+void MoveTextReader::CloseVariationToken() {
+    if (depth_ == 0) {
+        Fail("\")\" without a variation");
+        return;
+    }
+    --depth_;
+    if (failed_) return;
+    if (pending_) {  // "()": an empty variation
+        pending_ = false;
+        if (!pendingComment_.empty()) AttachComment(std::exchange(pendingComment_, {}));
+        return;
+    }
+    if (!CloseVariation(game_)) Fail("variation without the move it replaces");
+}
+
+void MoveTextReader::StoreNag(int nag) {
+    if (nag <= 0 || nag > 255 || pending_) return;
+    MoveNode& node = *game_.Current();
+    if (node.IsRoot()) return;
+    const auto value = static_cast<std::uint8_t>(nag);
+    switch (NagField(nag)) {
+        case 1:
+            node.nagMove = value;
+            break;
+        case 3:
+            node.nagPrefix = value;
+            break;
+        default:
+            node.nagPosition = value;
+            break;
+    }
+}
+
+// Blanks, tabs and line ends become single blanks; consecutive comments of
+// one move are joined with a blank.
+void MoveTextReader::AttachComment(std::string_view text) {
+    if (failed_) return;
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text) {
+        if (IsBlank(c) || c == '\r' || c == '\n') {
+            if (!clean.empty() && clean.back() != ' ') clean.push_back(' ');
+        } else {
+            clean.push_back(c);
+        }
+    }
+    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+    if (clean.empty()) return;
+    std::string& target = pending_ ? pendingComment_ : game_.Current()->comment;
+    if (!target.empty()) target.push_back(' ');
+    target += clean;
+    game_.tree.InvalidateText();
+}
+
+}  // namespace
+
+std::uint64_t ReadHeader(PgnLineReader& in, GameHeader& header, HeaderReadInfo* info) {
+    HeaderReadInfo local;
+    HeaderReadInfo& result = info ? *info : local;
+    result = HeaderReadInfo{};
+    header.ClearForReading();
+    result.gameOffset = in.NextOffset();
+    std::string line;
+    while (in.ReadLine(line)) {
+        const std::string_view t = TrimLeft(line);
+        if (t.empty() || t[0] == '%') {
+            if (!result.anyTag) result.gameOffset = in.NextOffset();
+            continue;
+        }
+        if (t[0] == '[') {
+            if (!result.anyTag) result.gameOffset = in.LineOffset();
+            result.anyTag = true;
+            ParseTagLine(t, header, result);
+            continue;
+        }
+        if (!result.anyTag && t[0] == '{') {
+            const std::uint64_t offset = in.LineOffset();
+            if (SkipCommentBeforeTags(in, {line, offset, in.LineNumber()})) {
+                result.gameOffset = in.NextOffset();
+                continue;
+            }
+            result.gameOffset = offset;
+            return 0;
+        }
+        in.PushBack(std::move(line));
+        if (!result.anyTag) {
+            result.gameOffset = in.LineOffset();
+            return 0;
+        }
+        return in.LineOffset() - result.gameOffset;
+    }
+    return result.anyTag ? in.NextOffset() - result.gameOffset : 0;
+}
+
+bool CloseVariation(ChessGame& game) {
+    if (game.Current()->IsRoot()) return false;
+    for (;;) {
+        const MoveNode* left = game.Current();
+        game.StepBack(false);
+        if (!left->IsMainContinuation() || game.Current()->IsRoot()) break;
+    }
+    return game.StepForward(game.Current()->firstChild);
+}
+
+LoadResult LoadGame(ChessGame& game, PgnLineReader& in, const LoadOptions& options) {
+    LoadResult result;
+    game.NewGame();
+    HeaderReadInfo info;
+    result.headerLength = ReadHeader(in, game.header, &info);
+    result.gameOffset = info.gameOffset;
+
+    MoveTextReader reader(game, in, info.resultTag);
+    if (!game.header.fen.empty()) {
+        const std::string fen = game.header.fen;
+        if (!game.SetupFromFen(fen)) {
+            game.header.fen = fen;  // kept as read, so saving the game loses nothing
+            reader.StartFailed("unreadable FEN \"" + fen + "\"");
+        }
+    }
+    reader.Run();
+    result.found = info.anyTag || reader.anyContent();
+    result.ok = reader.ok();
+    result.error = reader.error();
+
+    while (!game.Current()->IsRoot()) {
+        if (options.stopAtKey && game.position.PositionKey() == *options.stopAtKey) break;
+        game.StepBack(false);
+    }
+    if (options.stayAtEnd && !options.stopAtKey)
+        while (game.StepForward()) {
+        }
+    if (game.services.clock) game.services.clock->GameReset();
+    return result;
+}
+
+}  // namespace velmora::game

@@ -1,0 +1,135 @@
+#include "game/pgn_writer.h"
+
+#include "game/notation_text.h"
+
+namespace velmora::game {
+
+namespace {
+
+constexpr std::size_t LineCutColumn = 60;
+constexpr std::string_view LineEnd = "\r\n";
+
+void AppendTag(std::string& out, std::string_view name, std::string_view value) {
+    out += "[";
+    out += name;
+    out += " \"";
+    out += EscapeTagValue(value);
+    out += "\"]";
+    out += LineEnd;
+}
+
+std::string_view OrPlaceholder(const std::string& value, std::string_view placeholder) {
+    return value.empty() ? placeholder : std::string_view(value);
+}
+
+}  // namespace
+
+std::string EscapeTagValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\r' || c == '\n') {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string CutMoveTextLines(std::string_view text) {
+    std::string out;
+    std::size_t lineStart = 0;
+    bool inBrace = false, inSemicolon = false;
+    auto emit = [&](std::size_t end) {
+        std::size_t b = lineStart;
+        while (b < end && text[b] == ' ') ++b;
+        std::size_t e = end;
+        while (e > b && text[e - 1] == ' ') --e;
+        if (e > b) {
+            out.append(text.substr(b, e - b));
+            out.push_back('\n');
+        }
+    };
+    auto firstNonBlankAfterStart = [&] {
+        std::size_t b = lineStart;
+        while (b < text.size() && text[b] == ' ') ++b;
+        return b;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            emit(i);
+            lineStart = i + 1;
+            inSemicolon = false;
+            continue;
+        }
+        if (inSemicolon) continue;
+        if (inBrace) {
+            if (c == '}') inBrace = false;
+        } else if (c == '{') {
+            inBrace = true;
+        } else if (c == ';') {
+            inSemicolon = true;
+            continue;
+        }
+        if (c != ' ' || i < firstNonBlankAfterStart() + LineCutColumn) continue;
+        std::size_t next = i;
+        while (next < text.size() && text[next] == ' ') ++next;
+        if (next < text.size() && (text[next] == '[' || text[next] == '%')) continue;
+        emit(i);
+        lineStart = i;
+    }
+    emit(text.size());
+    return out;
+}
+
+std::string FormatGame(const ChessGame& game) {
+    const GameHeader& h = game.header;
+    std::string out;
+    out += LineEnd;
+    AppendTag(out, "Event", OrPlaceholder(h.event, "?"));
+    AppendTag(out, "Site", OrPlaceholder(h.site, "?"));
+    AppendTag(out, "Date", OrPlaceholder(h.date, "????.??.??"));
+    AppendTag(out, "Round", OrPlaceholder(h.round, "?"));
+    AppendTag(out, "White", OrPlaceholder(h.white, "?"));
+    AppendTag(out, "Black", OrPlaceholder(h.black, "?"));
+    if (h.whiteElo != 0) AppendTag(out, "WhiteElo", EloText(h.whiteElo));
+    if (h.blackElo != 0) AppendTag(out, "BlackElo", EloText(h.blackElo));
+    AppendTag(out, "Result", ResultText(h.result));
+    if (!h.fen.empty()) {
+        AppendTag(out, "SetUp", "1");
+        AppendTag(out, "FEN", h.fen);
+    }
+    for (const auto& [name, value] : h.otherTags) AppendTag(out, name, value);
+    out += LineEnd;
+
+    std::string movetext = BuildMoveTextPgn(game.tree);
+    movetext += ResultText(h.result);
+    const std::string lines = CutMoveTextLines(movetext);
+    for (char c : lines) {
+        if (c == '\n')
+            out += LineEnd;
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool WriteGame(std::FILE* file, const ChessGame& game) {
+    if (!file) return false;
+    const std::string text = FormatGame(game);
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+bool WriteGame(const std::string& fileName, const ChessGame& game) {
+    std::FILE* file = std::fopen(fileName.c_str(), "ab");
+    if (!file) return false;
+    const bool written = WriteGame(file, game);
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace velmora::game
