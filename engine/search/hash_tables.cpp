@@ -1,0 +1,329 @@
+#include "search/hash_tables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using TableArray = std::unique_ptr<T[], FreeDeleter>;
+
+uint64_t allocationLimitBytes = std::numeric_limits<uint64_t>::max();
+
+// calloc hands out zeroed pages, so a fresh table is already cleared.
+template <typename T>
+TableArray<T> AllocateZeroed(uint64_t count) {
+    if (count == 0) return nullptr;
+    if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
+    if (count * sizeof(T) > allocationLimitBytes) return nullptr;
+    return TableArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
+}
+
+struct MainTable {
+    TableArray<TTEntry> depthPreferred[2];
+    TableArray<TTEntry> alwaysReplace[2];
+    uint64_t entries = 0;
+    int64_t kb = 0;
+};
+
+struct EvalTable {
+    TableArray<EvalHashEntry> perSide[2];
+    uint64_t entries = 0;
+    int64_t kb = 0;
+};
+
+MainTable mainTable;
+EvalTable evalTable;
+struct alignas(8) PawnTableSlot {
+    unsigned char bytes[kPawnTableEntryBytes];
+};
+
+TableArray<PawnTableSlot> pawnTable;
+TableArray<uint64_t> firstEvalCache;
+TableArray<uint64_t> secondEvalCache;
+
+uint8_t tableAge = 1;
+uint32_t settingsKeys[16];
+
+constexpr int64_t kMainFallbackKB = 3072;
+constexpr int64_t kEvalFallbackKB = 1024;
+
+bool BuildMainTable(int64_t kb, MainTable& out) {
+    MainTable built;
+    built.entries = MainEntriesForKB(kb);
+    built.kb = kb;
+    for (int side = 0; side < 2; ++side) {
+        built.depthPreferred[side] = AllocateZeroed<TTEntry>(built.entries);
+        built.alwaysReplace[side] = AllocateZeroed<TTEntry>(built.entries);
+        if (!built.depthPreferred[side] || !built.alwaysReplace[side]) return false;
+    }
+    out = std::move(built);
+    return true;
+}
+
+bool BuildEvalTable(int64_t kb, EvalTable& out) {
+    EvalTable built;
+    built.entries = EvalEntriesForKB(kb);
+    built.kb = kb;
+    for (int side = 0; side < 2; ++side) {
+        built.perSide[side] = AllocateZeroed<EvalHashEntry>(built.entries);
+        if (!built.perSide[side]) return false;
+    }
+    out = std::move(built);
+    return true;
+}
+
+uint32_t Word(const TTEntry& e, int i) {
+    uint32_t words[4];
+    std::memcpy(words, &e, sizeof words);
+    return words[i];
+}
+
+uint32_t DecodedLock(const TTEntry& e) {
+    return e.lock ^ Word(e, 1) ^ Word(e, 2) ^ Word(e, 3);
+}
+
+TTEntry& SlotA(int side, uint32_t key) {
+    return mainTable.depthPreferred[side & 1][key % mainTable.entries];
+}
+TTEntry& SlotB(int side, uint32_t key) {
+    return mainTable.alwaysReplace[side & 1][key % mainTable.entries];
+}
+
+void WriteEntry(TTEntry& slot, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
+                int depth, uint8_t flags) {
+    TTEntry e;
+    e.lock = 0;
+    e.move = move;
+    e.secondMove = secondMove;
+    e.score = static_cast<int16_t>(std::clamp(score, -32767, 32767));
+    e.depth = static_cast<int8_t>(std::clamp(depth, -128, 127));
+    e.flags = flags;
+    e.lock = lock ^ Word(e, 1) ^ Word(e, 2) ^ Word(e, 3);
+    slot = e;
+}
+
+bool CurrentAge(const TTEntry& e) {
+    return (e.flags & kTTAgeMask) == tableAge;
+}
+
+}  // namespace
+
+HashSplit SplitHashKB(int64_t totalKB) {
+    // Ceiling of 4K/5 for any sign: floor division corrected upwards.
+    int64_t fourK = 4 * totalKB;
+    int64_t mainKB = fourK / 5 + ((fourK % 5 > 0) ? 1 : 0);
+    mainKB = std::max<int64_t>(mainKB, 4);
+    int64_t evalKB = std::max<int64_t>(totalKB - mainKB, 1);
+    return {mainKB, evalKB};
+}
+
+uint64_t MainEntriesForKB(int64_t mainKB) {
+    return mainKB <= 0 ? 0 : static_cast<uint64_t>(mainKB) * 1024 / 64;
+}
+uint64_t EvalEntriesForKB(int64_t evalKB) {
+    return evalKB <= 0 ? 0 : static_cast<uint64_t>(evalKB) * 1024 / 16;
+}
+
+bool AllocateHashTables(int64_t totalKB) {
+    mainTable = MainTable();
+    evalTable = EvalTable();
+    HashSplit split = SplitHashKB(totalKB);
+    if (!BuildMainTable(split.mainKB, mainTable) || !BuildEvalTable(split.evalKB, evalTable)) {
+        mainTable = MainTable();
+        evalTable = EvalTable();
+        return false;
+    }
+    return true;
+}
+
+void ResizeHashTables(int64_t totalKB) {
+    HashSplit split = SplitHashKB(totalKB);
+    if (split.mainKB != mainTable.kb) {
+        if (!BuildMainTable(split.mainKB, mainTable)) BuildMainTable(kMainFallbackKB, mainTable);
+    }
+    if (split.evalKB != evalTable.kb) {
+        if (!BuildEvalTable(split.evalKB, evalTable)) BuildEvalTable(kEvalFallbackKB, evalTable);
+    }
+}
+
+bool AllocateContextTables() {
+    auto pawn = AllocateZeroed<PawnTableSlot>(kPawnTableEntries);
+    auto first = AllocateZeroed<uint64_t>(kEvalCacheEntries);
+    auto second = AllocateZeroed<uint64_t>(kEvalCacheEntries);
+    if (!pawn || !first || !second) return false;
+    pawnTable = std::move(pawn);
+    firstEvalCache = std::move(first);
+    secondEvalCache = std::move(second);
+    return true;
+}
+
+void FreeAllTables() {
+    mainTable = MainTable();
+    evalTable = EvalTable();
+    pawnTable.reset();
+    firstEvalCache.reset();
+    secondEvalCache.reset();
+}
+
+int64_t MainTableKB() {
+    return mainTable.kb;
+}
+int64_t EvalTableKB() {
+    return evalTable.kb;
+}
+uint64_t MainTableEntries() {
+    return mainTable.entries;
+}
+uint64_t EvalTableEntries() {
+    return evalTable.entries;
+}
+bool MainTableExists() {
+    return mainTable.entries != 0;
+}
+
+void ClearMainTable() {
+    for (int side = 0; side < 2; ++side) {
+        if (!mainTable.depthPreferred[side]) continue;
+        std::memset(mainTable.depthPreferred[side].get(), 0, mainTable.entries * sizeof(TTEntry));
+        std::memset(mainTable.alwaysReplace[side].get(), 0, mainTable.entries * sizeof(TTEntry));
+    }
+}
+
+void ClearEvalTable() {
+    for (int side = 0; side < 2; ++side) {
+        if (!evalTable.perSide[side]) continue;
+        std::memset(evalTable.perSide[side].get(), 0, evalTable.entries * sizeof(EvalHashEntry));
+    }
+}
+
+void ClearPawnTable() {
+    if (pawnTable) std::memset(pawnTable.get(), 0, kPawnTableEntries * sizeof(PawnTableSlot));
+}
+void ClearFirstEvalCache() {
+    if (firstEvalCache) std::memset(firstEvalCache.get(), 0, kEvalCacheEntries * sizeof(uint64_t));
+}
+void ClearSecondEvalCache() {
+    if (secondEvalCache)
+        std::memset(secondEvalCache.get(), 0, kEvalCacheEntries * sizeof(uint64_t));
+}
+
+void ClearAllHashTables() {
+    ClearHashTablesKeepSecondCache();
+    ClearSecondEvalCache();
+}
+
+void ClearHashTablesKeepSecondCache() {
+    ClearMainTable();
+    ClearEvalTable();
+    ClearPawnTable();
+    ClearFirstEvalCache();
+}
+
+PawnHashEntry* PawnTable() {
+    return reinterpret_cast<PawnHashEntry*>(pawnTable.get());
+}
+uint64_t* FirstEvalCache() {
+    return firstEvalCache.get();
+}
+uint64_t* SecondEvalCache() {
+    return secondEvalCache.get();
+}
+
+EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
+    return evalTable.perSide[side & 1][key % evalTable.entries];
+}
+
+uint8_t TableAge() {
+    return tableAge;
+}
+void AdvanceTableAge() {
+    tableAge = tableAge >= 15 ? 1 : tableAge + 1;
+}
+
+void RecordSearchSettingsKey(uint32_t key) {
+    settingsKeys[0] = key;
+    settingsKeys[tableAge] = key;
+}
+
+bool EntrySettingsCurrent(const TTEntry& entry) {
+    return settingsKeys[entry.flags & kTTAgeMask] == settingsKeys[tableAge];
+}
+
+int ScoreToTable(int score, int ply) {
+    if (score > 29000) return score + ply - 1;
+    if (score < -29000) return score - ply + 1;
+    return score;
+}
+
+int ScoreFromTable(int storedScore, int ply) {
+    if (storedScore > 29000) return storedScore - ply + 1;
+    if (storedScore < -29000) return storedScore + ply - 1;
+    return storedScore;
+}
+
+bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    if (!MainTableExists()) return false;
+    TTEntry copy = SlotA(side, key);
+    copy.lock = DecodedLock(copy);
+    if (copy.lock != lock) return false;
+    out = copy;
+    return true;
+}
+
+bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    if (ProbeDepthPreferred(side, key, lock, out)) return true;
+    if (!MainTableExists()) return false;
+    TTEntry copy = SlotB(side, key);
+    copy.lock = DecodedLock(copy);
+    if (copy.lock != lock) return false;
+    out = copy;
+    return true;
+}
+
+void StoreMain(int side, uint32_t key, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
+               int depth, uint8_t flags, int ply) {
+    if (!MainTableExists()) return;
+    TTEntry& a = SlotA(side, key);
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    int tableScore = ScoreToTable(score, ply);
+    if (a.depth > depth && CurrentAge(a)) {
+        WriteEntry(SlotB(side, key), lock, move, secondMove, tableScore, depth, stored);
+        return;
+    }
+    SlotB(side, key) = a;
+    WriteEntry(a, lock, move, secondMove, tableScore, depth, stored);
+}
+
+void StoreQuiescence(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth,
+                     uint8_t flags, int ply) {
+    if (!MainTableExists()) return;
+    TTEntry& a = SlotA(side, key);
+    if (CurrentAge(a) && a.depth >= 1) return;
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    WriteEntry(a, lock, move, 0, ScoreToTable(score, ply), depth, stored);
+}
+
+void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth) {
+    if (!MainTableExists()) return;
+    TTEntry& a = SlotA(side, key);
+    if (a.depth > depth) return;
+    WriteEntry(a, lock, move, 0, ScoreToTable(score, 0), depth, tableAge);
+}
+
+const TTEntry& DepthPreferredSlot(int side, uint32_t key) {
+    return SlotA(side, key);
+}
+const TTEntry& AlwaysReplaceSlot(int side, uint32_t key) {
+    return SlotB(side, key);
+}
+
+void SetTableAllocationLimitForTesting(uint64_t bytes) {
+    allocationLimitBytes = bytes;
+}

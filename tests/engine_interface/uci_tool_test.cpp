@@ -1,0 +1,290 @@
+// Runs the built velmora-uci through pipes and inspects the shared library.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interface/engine_params.h"
+
+namespace {
+
+class UciProcess {
+  public:
+    UciProcess() {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], STDIN_FILENO);
+            dup2(fromChild[1], STDOUT_FILENO);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(VELMORA_UCI_BINARY, VELMORA_UCI_BINARY, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = toChild[1];
+        out_ = fromChild[0];
+    }
+    ~UciProcess() {
+        if (in_ >= 0) close(in_);
+        if (pid_ > 0) {
+            int status = 0;
+            for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(10000);
+            if (waitpid(pid_, &status, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+            }
+        }
+        if (out_ >= 0) close(out_);
+    }
+    void Send(const std::string& line) {
+        std::string text = line + "\n";
+        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Lines up to and including the first that starts with `prefix`; fails
+    // the test after the timeout.
+    std::vector<std::string> ReadUntil(const std::string& prefix, int timeoutMs = 20000) {
+        std::vector<std::string> lines;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            size_t nl;
+            while ((nl = buffer_.find('\n')) != std::string::npos) {
+                lines.push_back(buffer_.substr(0, nl));
+                buffer_.erase(0, nl + 1);
+                if (lines.back().rfind(prefix, 0) == 0) return lines;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd fd{out_, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+            char chunk[4096];
+            ssize_t n = read(out_, chunk, sizeof chunk);
+            if (n <= 0) break;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+        ADD_FAILURE() << "no line starting with \"" << prefix << "\"";
+        return lines;
+    }
+    // Waits for the process to end; its exit status.
+    int Wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string buffer_;
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+struct PerftResult {
+    std::map<std::string, uint64_t> perMove;
+    uint64_t total = 0;
+};
+
+PerftResult RunPerft(UciProcess& uci, const std::string& position, int depth) {
+    uci.Send(position);
+    uci.Send("go perft " + std::to_string(depth));
+    PerftResult result;
+    for (const std::string& line : uci.ReadUntil("Nodes searched:")) {
+        size_t colon = line.find(": ");
+        if (line.rfind("Nodes searched: ", 0) == 0) {
+            result.total = std::stoull(line.substr(16));
+        } else if (colon != std::string::npos) {
+            result.perMove[line.substr(0, colon)] = std::stoull(line.substr(colon + 2));
+        }
+    }
+    return result;
+}
+
+TEST(VelmoraUci, IdentifiesItselfAndListsEveryEngineOption) {
+    UciProcess uci;
+    uci.Send("uci");
+    std::vector<std::string> lines = uci.ReadUntil("uciok");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "id name Quellar Rel");
+    EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
+
+    std::set<std::string> listed;
+    for (const std::string& line : lines) {
+        if (line.rfind("option name ", 0) != 0) continue;
+        size_t typeAt = line.find(" type ");
+        ASSERT_NE(typeAt, std::string::npos) << line;
+        const std::string name = line.substr(12, typeAt - 12);
+        const std::vector<std::string> rest = Words(line.substr(typeAt));
+        const EngineOption* option = FindEngineOption(name);
+        ASSERT_NE(option, nullptr) << "not an engine option: " << name;
+        listed.insert(name);
+        std::map<std::string, std::string> fields;
+        std::vector<std::string> vars;
+        for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+            if (rest[i] == "var")
+                vars.push_back(rest[i + 1]);
+            else
+                fields[rest[i]] = rest[i + 1];
+        }
+        switch (option->kind) {
+            case OptionKind::Check:
+                EXPECT_EQ(fields["type"], "check") << name;
+                EXPECT_EQ(fields["default"], option->defaultValue ? "true" : "false") << name;
+                break;
+            case OptionKind::Spin:
+                EXPECT_EQ(fields["type"], "spin") << name;
+                EXPECT_EQ(fields["default"], std::to_string(option->defaultValue)) << name;
+                EXPECT_EQ(fields["min"], std::to_string(option->minValue)) << name;
+                EXPECT_EQ(fields["max"], std::to_string(option->maxValue)) << name;
+                break;
+            case OptionKind::Combo:
+                EXPECT_EQ(fields["type"], "combo") << name;
+                EXPECT_EQ(fields["default"], option->words[option->defaultValue]) << name;
+                EXPECT_EQ(vars,
+                          std::vector<std::string>(option->words.begin(), option->words.end()))
+                    << name;
+                break;
+            case OptionKind::Button:
+                EXPECT_EQ(fields["type"], "button") << name;
+                break;
+            case OptionKind::HashMegabytes:
+                EXPECT_EQ(fields["type"], "spin");
+                EXPECT_EQ(fields["min"], std::to_string(option->minValue / 1024));
+                EXPECT_EQ(fields["max"], std::to_string(option->maxValue / 1024));
+                break;
+            case OptionKind::HashKilobytes:
+                EXPECT_EQ(fields["type"], "spin");
+                EXPECT_EQ(fields["min"], std::to_string(option->minValue));
+                EXPECT_EQ(fields["max"], std::to_string(option->maxValue));
+                break;
+        }
+    }
+    EXPECT_EQ(listed.size(), EngineOptions().size());
+    uci.Send("isready");
+    EXPECT_EQ(uci.ReadUntil("readyok").back(), "readyok");
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+// Every position of the reference file, at the depths that stay quick here.
+TEST(VelmoraUci, PerftAgreesWithTheReferenceCounts) {
+    std::ifstream epd(VELMORA_SHARED_DATA "/perft.epd");
+    ASSERT_TRUE(epd) << "missing perft.epd";
+    UciProcess uci;
+    int checked = 0;
+    for (std::string line; std::getline(epd, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::string fen = line.substr(0, line.find(';'));
+        std::istringstream counts(line.substr(line.find(';')));
+        for (std::string field; std::getline(counts, field, ';');) {
+            std::istringstream f(field);
+            std::string label;
+            uint64_t expected = 0;
+            if (!(f >> label >> expected) || label.size() < 2 || label[0] != 'D') continue;
+            int depth = std::stoi(label.substr(1));
+            if (expected > 2000000) continue;
+            PerftResult r = RunPerft(uci, "position fen " + fen, depth);
+            EXPECT_EQ(r.total, expected) << fen << " depth " << depth;
+            uint64_t sum = 0;
+            for (const auto& [move, count] : r.perMove) sum += count;
+            EXPECT_EQ(sum, r.total) << fen;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+TEST(VelmoraUci, PerftFollowsPositionMovesAndListsRootMoves) {
+    UciProcess uci;
+    PerftResult start = RunPerft(uci, "position startpos", 1);
+    EXPECT_EQ(start.perMove.size(), 20u);
+    EXPECT_EQ(start.perMove["e2e4"], 1u);
+    // After 1. e4 d5 2. e5 f5 White can take en passant on f6.
+    PerftResult ep = RunPerft(uci, "position startpos moves e2e4 d7d5 e4e5 f7f5", 1);
+    EXPECT_EQ(ep.perMove.count("e5f6"), 1u);
+    EXPECT_EQ(ep.total, 31u);
+    PerftResult fen = RunPerft(
+        uci, "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4", 2);
+    EXPECT_EQ(fen.total, 600u);
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+TEST(VelmoraUci, SearchesAnswerWithBestmoveAndStayResponsive) {
+    UciProcess uci;
+    uci.Send("position startpos moves e2e4");
+    uci.Send("go depth 1");
+    std::vector<std::string> words = Words(uci.ReadUntil("bestmove").back());
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(words[1].size(), 4u);
+
+    // An infinite search ends on "stop"; isready is answered meanwhile.
+    uci.Send("go infinite");
+    uci.Send("isready");
+    uci.ReadUntil("readyok");
+    uci.Send("stop");
+    EXPECT_EQ(Words(uci.ReadUntil("bestmove").back()).size() >= 2, true);
+
+    // A ponder search ends on "ponderhit" at a fixed time, or on "stop".
+    uci.Send("go ponder movetime 100");
+    uci.Send("ponderhit");
+    uci.ReadUntil("bestmove");
+    uci.Send("go ponder wtime 1000 btime 1000");
+    uci.Send("stop");
+    uci.ReadUntil("bestmove");
+    // "quit" during a search ends the program.
+    uci.Send("go infinite");
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+TEST(EngineLibrary, ExportsExactlyTheEighteenFunctions) {
+    const std::string command = "nm -D --defined-only " ENGINE_SHARED_LIBRARY " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::set<std::string> exported;
+    char line[1024];
+    while (fgets(line, sizeof line, pipe.get())) {
+        std::vector<std::string> words = Words(line);
+        if (words.size() < 3) continue;
+        const std::string& type = words[1];
+        // Text, data and read-only data symbols; weak C++ runtime inlines too.
+        if (type == "T" || type == "D" || type == "B" || type == "R" || type == "W" ||
+            type == "V" || type == "u" || type == "i")
+            exported.insert(words[2]);
+    }
+    const std::set<std::string> expected = {"QuellarInit",         "QuellarQuit",
+                                            "QuellarSetPosition",  "QuellarSetStartPosition",
+                                            "QuellarEnterMove",    "QuellarSetTime",
+                                            "QuellarSetInfinite",  "QuellarSetDepth",
+                                            "QuellarSetBlitz",     "QuellarAnalyse",
+                                            "QuellarStopAnalyse",  "QuellarPonderingOff",
+                                            "QuellarNextBest",     "QuellarClearHashtable",
+                                            "QuellarGetVersion",   "QuellarGetAuthor",
+                                            "QuellarGetParamList", "QuellarSetParam"};
+    EXPECT_EQ(exported, expected);
+}
+
+}  // namespace
