@@ -129,21 +129,24 @@ bool AppConfig::Deserialize(std::string_view bytes) {
     ReadFlag(in, next.learning, 1);
     ReadFlag(in, next.preferOpen, 1);
     ReadFlag(in, next.saveEnergy, 0);
-    ReadField(in, next.maxHashMB, kDefaultMaxHashMB,
-              [](std::int32_t v) { return OneOf(v, {1, 2, 3, 4, 8, 12, 16}); });
+    ReadField(in, next.maxHashMB, kDefaultMaxHashMB, [](std::int32_t v) {
+        return OneOf(v, {1, 2, 3, 4, 8, 12, 16});
+    });
     ReadFlag(in, next.coach, 1);
     ReadFlag(in, next.markLastMove, 1);
     ReadFlag(in, next.oneTapInput, 0);
     ReadFlag(in, next.showLegalMoves, 0);
     ReadField(in, next.analysisLines, kDefaultAnalysisLines,
               [](std::int32_t v) { return InRange(v, 1, 6); });
-    ReadField(in, next.animationSpeed, kDefaultAnimationSpeed,
-              [](std::int32_t v) { return OneOf(v, {0, 1, 20, 50}); });
+    ReadField(in, next.animationSpeed, kDefaultAnimationSpeed, [](std::int32_t v) {
+        return OneOf(v, {0, 1, 20, 50});
+    });
     ReadField(in, next.newMoveMode, 0, [](std::int32_t v) { return InRange(v, 0, 3); });
     ReadField(in, next.openingBook, kDefaultOpeningBook,
               [](std::int32_t v) { return InRange(v, 0, 4); });
-    ReadField(in, next.replaySpeedMs, kDefaultReplaySpeedMs,
-              [](std::int32_t v) { return OneOf(v, {250, 1200, 2800}); });
+    ReadField(in, next.replaySpeedMs, kDefaultReplaySpeedMs, [](std::int32_t v) {
+        return OneOf(v, {250, 1200, 2800});
+    });
     ReadField(in, next.optionsStartPage, 0, [](std::int32_t v) { return InRange(v, 0, 3); });
     for (std::size_t i = 0; i < next.gameListColumnWidths.size(); ++i)
         ReadField(in, next.gameListColumnWidths[i], kDefaultColumnWidths[i],
@@ -185,6 +188,8 @@ bool AppConfig::Load() {
     return Deserialize(bytes);
 }
 
-bool AppConfig::Save() const { return WriteFileAtomically(configPath, Serialize()); }
+bool AppConfig::Save() const {
+    return WriteFileAtomically(configPath, Serialize());
+}
 
 }  // namespace velmora::app

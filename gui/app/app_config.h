@@ -14,8 +14,9 @@ namespace velmora::app {
 // they were read until the level code takes them over through
 // AppConfig::AttachLevelRecord. The defaults are those of a new level.
 class StoredLevelRecord : public ConfigSection {
-public:
-    static constexpr std::array<std::int32_t, 12> kDefaultWords = {2, 3, 5, 0, 1, 1, 60, 5, 60, 5, 60, 5};
+  public:
+    static constexpr std::array<std::int32_t, 12> kDefaultWords = {2,  3, 5,  0, 1,  1,
+                                                                   60, 5, 60, 5, 60, 5};
 
     void Write(ConfigWriter& out) const override;
     bool Read(ConfigReader& in) override;
@@ -23,14 +24,14 @@ public:
 
     const std::array<std::int32_t, 12>& Words() const { return words_; }
 
-private:
+  private:
     std::array<std::int32_t, 12> words_ = kDefaultWords;
     std::array<std::int32_t, 12> staged_ = kDefaultWords;
 };
 
 // Every setting of the program and its file "Velmora.cfg".
 class AppConfig {
-public:
+  public:
     static constexpr std::int32_t kFileVersion = 15;
     static constexpr const char* kFileName = "Velmora.cfg";
 
@@ -90,7 +91,7 @@ public:
 
     std::filesystem::path configPath;
 
-private:
+  private:
     ConfigSection& Level() {
         return attachedLevel_ ? *attachedLevel_ : static_cast<ConfigSection&>(storedLevel_);
     }

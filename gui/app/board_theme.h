@@ -14,7 +14,9 @@ class MessageCatalog;
 // A colour as 0x02bbggrr, the palette-relative RGB form the settings file keeps.
 using ColorRef = std::int32_t;
 
-constexpr ColorRef PaletteRgb(int r, int g, int b) { return 0x02000000 | (b << 16) | (g << 8) | r; }
+constexpr ColorRef PaletteRgb(int r, int g, int b) {
+    return 0x02000000 | (b << 16) | (g << 8) | r;
+}
 
 // True for a colour value the board can show: plain or palette-relative RGB.
 constexpr bool IsColorRef(std::int32_t value) {
@@ -54,7 +56,7 @@ inline constexpr std::array<BoardThemeEntry, 7> kBoardThemes = {{
 
 // The chosen piece set.
 class PieceSet {
-public:
+  public:
     int Index() const { return index_; }
     // False, and nothing changes, for an index outside the table.
     bool SetIndex(int index);
@@ -66,14 +68,14 @@ public:
     // Chooses the set whose name is the text; false and unchanged when none is.
     bool SetByName(std::u16string_view name, const MessageCatalog& catalog);
 
-private:
+  private:
     int index_ = 0;
 };
 
 // The chosen board: a picture or plain colours, and the square colours, which
 // the user may change after choosing the board.
 class BoardTheme {
-public:
+  public:
     int Index() const { return index_; }
     // Chooses the board and reloads both colours from the table; false, and
     // nothing changes, for an index outside the table.
@@ -90,7 +92,7 @@ public:
     std::u16string Name(const MessageCatalog& catalog) const { return NameOf(index_, catalog); }
     bool SetByName(std::u16string_view name, const MessageCatalog& catalog);
 
-private:
+  private:
     int index_ = 0;
     ColorRef dark_ = kBoardThemes[0].dark;
     ColorRef light_ = kBoardThemes[0].light;

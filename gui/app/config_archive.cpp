@@ -12,7 +12,9 @@ void ConfigWriter::WriteUint32(std::uint32_t value) {
     WriteUint16(value >> 16);
 }
 
-void ConfigWriter::WriteInt32(std::int32_t value) { WriteUint32(static_cast<std::uint32_t>(value)); }
+void ConfigWriter::WriteInt32(std::int32_t value) {
+    WriteUint32(static_cast<std::uint32_t>(value));
+}
 
 void ConfigWriter::WriteString(std::u16string_view text) {
     WriteByte(0xFF);

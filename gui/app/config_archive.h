@@ -11,12 +11,12 @@ namespace velmora::app {
 // strings in the framework's archive form (0xFF, 0xFFFE, a length of one, three
 // or seven bytes, then UTF-16LE characters without a terminator).
 class ConfigWriter {
-public:
+  public:
     void WriteInt32(std::int32_t value);
     void WriteString(std::u16string_view text);
     const std::string& Bytes() const { return bytes_; }
 
-private:
+  private:
     void WriteByte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
     void WriteUint16(std::uint16_t value);
     void WriteUint32(std::uint32_t value);
@@ -28,11 +28,12 @@ private:
 // string is malformed, and the reader stays failed, so a caller may read a
 // whole record and test once at the end.
 class ConfigReader {
-public:
+  public:
     // Longer than any path the program stores; a longer length means the file
     // is damaged.
     static constexpr std::size_t kMaxStringLength = 32767;
 
+    // The bytes must outlive the reader.
     explicit ConfigReader(std::string_view bytes) : bytes_(bytes) {}
 
     bool ReadInt32(std::int32_t& value);
@@ -41,7 +42,7 @@ public:
     bool Failed() const { return failed_; }
     std::size_t Remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
 
-private:
+  private:
     bool ReadByte(std::uint8_t& value);
     bool ReadUint16(std::uint16_t& value);
     bool ReadUint32(std::uint32_t& value);
@@ -57,7 +58,7 @@ private:
 // damaged further on changes nothing: Read keeps what it read aside, Commit
 // makes it current once the whole file has been read.
 class ConfigSection {
-public:
+  public:
     virtual ~ConfigSection() = default;
     virtual void Write(ConfigWriter& out) const = 0;
     virtual bool Read(ConfigReader& in) = 0;

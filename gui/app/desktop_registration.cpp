@@ -71,7 +71,8 @@ std::filesystem::path MimePackagePath(const std::filesystem::path& dataDirectory
 
 std::optional<std::string> DesktopEntryText(const std::filesystem::path& executable) {
     const std::string path = executable.string();
-    if (!executable.is_absolute() || path.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+    if (!executable.is_absolute() ||
+        path.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
         return std::nullopt;
     std::string text;
     text += "[Desktop Entry]\n";

@@ -15,11 +15,13 @@ struct Conversion {
     std::string flags;
     int width = -1;
     int precision = -1;
-    char kind = 0;  // 'd' or 's'
+    char kind = 0;        // 'd' or 's'
     std::size_t end = 0;  // index just past the conversion
 };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Reads a decimal field at format[i]; -1 when there is none, -2 when too large.
 int ReadNumber(std::u16string_view format, std::size_t& i) {
@@ -42,7 +44,8 @@ std::optional<Conversion> ParseOne(std::u16string_view format, std::size_t start
         conv.end = i + 1;
         return conv;
     }
-    while (i < format.size() && std::u16string_view(u"-+ 0").find(format[i]) != std::u16string_view::npos) {
+    while (i < format.size() &&
+           std::u16string_view(u"-+ 0").find(format[i]) != std::u16string_view::npos) {
         if (conv.flags.size() >= 8) return std::nullopt;
         conv.flags.push_back(static_cast<char>(format[i]));
         ++i;

@@ -10,7 +10,7 @@ namespace velmora::app {
 
 // One argument of a catalogue format: an int (%d, %i) or a text (%s).
 class FormatArg {
-public:
+  public:
     FormatArg(int value) : value_(value) {}
     FormatArg(std::u16string_view text) : value_(text) {}
     FormatArg(const std::u16string& text) : value_(std::u16string_view(text)) {}
@@ -20,7 +20,7 @@ public:
     int Int() const { return std::get<int>(value_); }
     std::u16string_view Text() const { return std::get<std::u16string_view>(value_); }
 
-private:
+  private:
     std::variant<int, std::u16string_view> value_;
 };
 

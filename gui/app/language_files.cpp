@@ -8,7 +8,9 @@
 namespace velmora::app {
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
+char16_t Lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
 
 std::u16string LowerAscii(std::u16string_view text) {
     std::u16string lower(text);

@@ -1,7 +1,7 @@
 #include "app/message_catalog.h"
 
-#include "app/file_io.h"
 #include "app/english_messages.h"
+#include "app/file_io.h"
 #include "app/file_names.h"
 #include "app/text_encoding.h"
 
@@ -17,7 +17,8 @@ bool StartsWithLetter(std::string_view line) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::u16string Quoted(std::u16string_view before, std::u16string_view key, std::u16string_view after) {
+std::u16string Quoted(std::u16string_view before, std::u16string_view key,
+                      std::u16string_view after) {
     std::u16string text(before);
     text += key;
     text += after;
@@ -93,7 +94,8 @@ std::vector<std::u16string> MessageCatalog::LoadFromBytes(std::string_view bytes
     return diagnostics;
 }
 
-std::u16string MessageCatalog::FormatWith(MessageKey key, const std::vector<FormatArg>& args) const {
+std::u16string MessageCatalog::FormatWith(MessageKey key,
+                                          const std::vector<FormatArg>& args) const {
     std::string kinds;
     for (const auto& arg : args) kinds.push_back(arg.Kind());
     const std::u16string& own = Text(key);
@@ -126,9 +128,9 @@ PieceLetters MessageCatalog::Letters() const {
 
 MenuBar MessageCatalog::SelectedMenuBar() const {
     static constexpr std::pair<std::u16string_view, MenuBar> kMenus[] = {
-        {u"MENU_GERMAN", MenuBar::German},   {u"MENU_SPANISH", MenuBar::Spanish},
-        {u"MENU_FRENCH", MenuBar::French},   {u"MENU_ITALIAN", MenuBar::Italian},
-        {u"MENU_DUTCH", MenuBar::Dutch},     {u"MENU_SWEDISH", MenuBar::Swedish},
+        {u"MENU_GERMAN", MenuBar::German}, {u"MENU_SPANISH", MenuBar::Spanish},
+        {u"MENU_FRENCH", MenuBar::French}, {u"MENU_ITALIAN", MenuBar::Italian},
+        {u"MENU_DUTCH", MenuBar::Dutch},   {u"MENU_SWEDISH", MenuBar::Swedish},
     };
     const std::u16string& selector = Text(MessageKey::MainMenu);
     for (const auto& [name, menu] : kMenus)

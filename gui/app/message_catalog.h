@@ -26,7 +26,7 @@ struct PieceLetters {
 // Every user-visible text by key, read from a message file ("*.msg"). Texts
 // are UTF-16 (std::u16string).
 class MessageCatalog {
-public:
+  public:
     // Reads a message file and returns the diagnostics for the user, in the
     // order they arose: "Message "KEY" not implemented!" per unknown key,
     // "Message "KEY" not found!" per key without a text, then "Not all
@@ -65,7 +65,7 @@ public:
     // The English texts built into the program.
     static const MessageCatalog& English();
 
-private:
+  private:
     std::array<std::u16string, kMessageKeyCount> texts_{};
 };
 

@@ -31,9 +31,13 @@ constexpr auto kSorted = SortedIndices();
 
 }  // namespace
 
-std::string_view KeyName(MessageKey key) { return kKeys[KeyIndex(key)].name; }
+std::string_view KeyName(MessageKey key) {
+    return kKeys[KeyIndex(key)].name;
+}
 
-std::string_view ExpectedConversions(MessageKey key) { return kKeys[KeyIndex(key)].conversions; }
+std::string_view ExpectedConversions(MessageKey key) {
+    return kKeys[KeyIndex(key)].conversions;
+}
 
 std::optional<MessageKey> FindMessageKey(std::string_view name) {
     auto it = std::lower_bound(kSorted.begin(), kSorted.end(), name,

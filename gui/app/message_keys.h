@@ -31,6 +31,8 @@ std::string_view ExpectedConversions(MessageKey key);
 // The key named exactly (case and blanks count), if there is one.
 std::optional<MessageKey> FindMessageKey(std::string_view name);
 
-inline constexpr std::size_t KeyIndex(MessageKey key) { return static_cast<std::size_t>(key); }
+inline constexpr std::size_t KeyIndex(MessageKey key) {
+    return static_cast<std::size_t>(key);
+}
 
 }  // namespace velmora::app

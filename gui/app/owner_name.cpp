@@ -51,13 +51,15 @@ std::u16string ReadOwnerName(uid_t user) {
 }
 
 std::u16string ReadOwnerName(const std::filesystem::path& passwordFile, uid_t user) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(passwordFile.c_str(), "re"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(passwordFile.c_str(), "re"),
+                                                     std::fclose);
     if (!file) return {};
     return NameFromEntry([&](passwd& entry, std::vector<char>& buffer, passwd*& found) {
         // Scan from the start again when the buffer grew.
         std::rewind(file.get());
         while (true) {
-            const int error = ::fgetpwent_r(file.get(), &entry, buffer.data(), buffer.size(), &found);
+            const int error =
+                ::fgetpwent_r(file.get(), &entry, buffer.data(), buffer.size(), &found);
             if (error != 0) {
                 found = nullptr;
                 return error == ENOENT ? 0 : error;

@@ -17,7 +17,8 @@ namespace {
 std::string Words(std::initializer_list<std::uint32_t> words) {
     std::string bytes;
     for (std::uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((w >> shift) & 0xFF));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((w >> shift) & 0xFF));
     return bytes;
 }
 
@@ -25,17 +26,20 @@ std::string Words(std::initializer_list<std::uint32_t> words) {
 // widths, list flags, piece set, board, light and dark colours, layout mode
 // and the twelve words of the default level record.
 std::string DefaultHead() {
-    return Words({15, 0, 1, 1, 1, 1, 0, 8, 1, 1, 0, 0, 2, 20, 0, 2, 1200, 0,  // 1-18
-                  30, 132, 110, 40, 38,                                        // 19-23
-                  1, 0, 0, 1,                                                  // 24-27
-                  0, 0, 0x02EFC29E, 0x02AE7A39,                                // 28-31
-                  0,                                                           // 32
-                  2, 3, 5, 0, 1, 1, 60, 5, 60, 5, 60, 5});                     // 33
+    return Words({15, 0,   1,          1,          1,    1, 0,  8, 1,  1, 0,  0,
+                  2,  20,  0,          2,          1200, 0,                         // 1-18
+                  30, 132, 110,        40,         38,                              // 19-23
+                  1,  0,   0,          1,                                           // 24-27
+                  0,  0,   0x02EFC29E, 0x02AE7A39,                                  // 28-31
+                  0,                                                                // 32
+                  2,  3,   5,          0,          1,    1, 60, 5, 60, 5, 60, 5});  // 33
 }
 
 const std::string kEmptyString("\xFF\xFE\xFF\x00", 4);
 
-std::string DefaultFile() { return DefaultHead() + kEmptyString + Words({0, 0, 0}); }
+std::string DefaultFile() {
+    return DefaultHead() + kEmptyString + Words({0, 0, 0});
+}
 
 // Replaces field n (1 to 32, the fixed-size part) of a file.
 void PutField(std::string& file, int n, std::uint32_t value) {
@@ -73,7 +77,7 @@ void Customise(AppConfig& config) {
 }
 
 class AppConfigTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir_;
     AppConfig config_{dir_.path()};
 };
@@ -95,10 +99,11 @@ TEST_F(AppConfigTest, ThemeTablesGiveTheDefaultColours) {
         std::uint32_t dark, light;
     };
     // r, g, b of the tables packed by hand as 0x02bbggrr.
-    for (const Case& c : {Case{0, true, 0x02AE7A39, 0x02EFC29E}, Case{1, true, 0x02AE7A39, 0x02EFC29E},
-                          Case{2, false, 0x02AE7A39, 0x02EFC29E}, Case{3, false, 0x02425E9D, 0x02C4DBFB},
-                          Case{4, false, 0x02808080, 0x02DFDFDF}, Case{5, false, 0x0249A049, 0x02C6E0E6},
-                          Case{6, false, 0x024249CE, 0x02BBBBEE}}) {
+    for (const Case& c :
+         {Case{0, true, 0x02AE7A39, 0x02EFC29E}, Case{1, true, 0x02AE7A39, 0x02EFC29E},
+          Case{2, false, 0x02AE7A39, 0x02EFC29E}, Case{3, false, 0x02425E9D, 0x02C4DBFB},
+          Case{4, false, 0x02808080, 0x02DFDFDF}, Case{5, false, 0x0249A049, 0x02C6E0E6},
+          Case{6, false, 0x024249CE, 0x02BBBBEE}}) {
         BoardTheme theme;
         theme.SetLightColor(1);
         ASSERT_TRUE(theme.SetIndex(c.index));
@@ -177,7 +182,9 @@ TEST(ConfigArchiveTest, StringLengthFormsAndTheirLimits) {
     ConfigReader whole(ok);
     ASSERT_TRUE(whole.ReadString(text));
     EXPECT_EQ(text, std::u16string(300, u'a'));
-    ConfigReader narrow(std::string("\x03" "abc", 4));  // an 8-bit string has no UTF-16 mark
+    // An 8-bit string has no UTF-16 mark.
+    const std::string narrowBytes = std::string(1, 3) + "abc";
+    ConfigReader narrow(narrowBytes);
     EXPECT_FALSE(narrow.ReadString(text));
 }
 
@@ -246,8 +253,10 @@ TEST_F(AppConfigTest, OutOfRangeFieldsTakeTheirDefaults) {
         {24, 3, [](const AppConfig& c) { return c.gameListFlags[0]; }, 1},
         {28, 9, [](const AppConfig& c) { return c.pieceSet.Index(); }, 0},
         {29, 0xFFFFFFFF, [](const AppConfig& c) { return c.boardTheme.Index(); }, 0},
-        {30, 0x7F000000, [](const AppConfig& c) { return c.boardTheme.LightColor(); }, kBoardThemes[5].light},
-        {31, 0xFF000000, [](const AppConfig& c) { return c.boardTheme.DarkColor(); }, kBoardThemes[5].dark},
+        {30, 0x7F000000, [](const AppConfig& c) { return c.boardTheme.LightColor(); },
+         kBoardThemes[5].light},
+        {31, 0xFF000000, [](const AppConfig& c) { return c.boardTheme.DarkColor(); },
+         kBoardThemes[5].dark},
         {32, 2, [](const AppConfig& c) { return c.layoutMode; }, 0},
     };
     AppConfig custom(dir_.path());
@@ -277,8 +286,10 @@ TEST_F(AppConfigTest, OutOfRangeFieldsTakeTheirDefaults) {
 
 TEST_F(AppConfigTest, DamagedDatabaseNameLoadsNothing) {
     const std::string head = DefaultHead();
-    for (const std::string& name : {std::string("\xFF\xFE\xFF\x05" "a\0b\0", 8),  // 5 chars, 2 present
-                                    std::string("\xFF\xFF\xFF\x00", 4),           // no UTF-16 mark
+    for (const std::string& name : {std::string("\xFF\xFE\xFF\x05"
+                                                "a\0b\0",
+                                                8),                      // 5 chars, 2 present
+                                    std::string("\xFF\xFF\xFF\x00", 4),  // no UTF-16 mark
                                     std::string("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10)}) {
         WriteBytes(config_.configPath, head + name + Words({1, 2, 3}));
         EXPECT_FALSE(config_.Load());
@@ -305,7 +316,7 @@ TEST_F(AppConfigTest, FailedSaveKeepsTheOldFile) {
 
 // A stand-in for the level record: two words, committed only when told.
 class FakeLevel : public ConfigSection {
-public:
+  public:
     void Write(ConfigWriter& out) const override {
         out.WriteInt32(a);
         out.WriteInt32(b);
@@ -328,7 +339,8 @@ TEST_F(AppConfigTest, AttachedLevelRecordSitsAtField33AndCommitsOnlyCompleteFile
     FakeLevel level;
     config_.AttachLevelRecord(&level);
     const std::string saved = config_.Serialize();
-    EXPECT_EQ(saved, DefaultHead().substr(0, 128) + Words({7, 8}) + kEmptyString + Words({0, 0, 0}));
+    EXPECT_EQ(saved,
+              DefaultHead().substr(0, 128) + Words({7, 8}) + kEmptyString + Words({0, 0, 0}));
 
     std::string file = saved;
     file.replace(128, 8, Words({70, 80}));

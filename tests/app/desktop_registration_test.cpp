@@ -64,7 +64,8 @@ TEST(DesktopRegistrationTest, WritesDesktopEntryAndMimePackageIntoTheDataDirecto
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_EQ(KeyValue(entry, "Type"), "Application");
     EXPECT_EQ(FirstExecArgument(KeyValue(entry, "Exec")), program.string());
-    EXPECT_EQ(KeyValue(entry, "MimeType"), "application/x-chess-pgn;application/x-velmora-pgn-index;");
+    EXPECT_EQ(KeyValue(entry, "MimeType"),
+              "application/x-chess-pgn;application/x-velmora-pgn-index;");
 
     const std::string mime = ReadBytes(home.path() / ".local/share/mime/packages/velmora.xml");
     EXPECT_NE(mime.find("<glob pattern=\"*.pgn\"/>"), std::string::npos);
@@ -83,7 +84,8 @@ TEST(DesktopRegistrationTest, TheSystemMimeToolsAcceptThePackage) {
         GTEST_SKIP() << "update-mime-database is not installed";
     TempDir home;
     ASSERT_TRUE(RegisterFileTypes(home.path(), "/usr/bin/Velmora").mimePackage);
-    const std::string command = "update-mime-database '" + (home.path() / "mime").string() + "' 2>&1";
+    const std::string command =
+        "update-mime-database '" + (home.path() / "mime").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string globs = ReadBytes(home.path() / "mime" / "globs2");
     EXPECT_NE(globs.find("application/x-velmora-pgn-index:*.pgi"), std::string::npos) << globs;

@@ -17,7 +17,8 @@ namespace {
 using Diagnostics = std::vector<std::u16string>;
 
 // A message file that defines every key as its own name, except those given.
-std::string CompleteFile(std::initializer_list<MessageKey> leftOut = {}, std::string_view lineEnd = "\n") {
+std::string CompleteFile(std::initializer_list<MessageKey> leftOut = {},
+                         std::string_view lineEnd = "\n") {
     std::string file;
     for (std::size_t i = 0; i < kMessageKeyCount; ++i) {
         const auto key = static_cast<MessageKey>(i);
@@ -31,7 +32,9 @@ std::string CompleteFile(std::initializer_list<MessageKey> leftOut = {}, std::st
     return file;
 }
 
-std::u16string U(std::string_view utf8) { return DecodeText(utf8); }
+std::u16string U(std::string_view utf8) {
+    return DecodeText(utf8);
+}
 
 TEST(MessageCatalogTest, CompleteFileLoadsWithoutDiagnosticsInEitherLineEnd) {
     for (std::string_view lineEnd : {"\n", "\r\n"}) {
@@ -104,7 +107,8 @@ TEST(MessageCatalogTest, LaterLinesReplaceEarlierOnesAndLongValuesLoadWhole) {
     for (int i = 0; longValue.size() < 300; ++i) longValue += "word" + std::to_string(i) + " ";
     longValue.resize(300);
     MessageCatalog catalog;
-    EXPECT_TRUE(catalog.LoadFromBytes(CompleteFile() + "ThanksTo,\"" + longValue + "\"\r\n").empty());
+    EXPECT_TRUE(
+        catalog.LoadFromBytes(CompleteFile() + "ThanksTo,\"" + longValue + "\"\r\n").empty());
     EXPECT_EQ(catalog.Text(MessageKey::ThanksTo), WidenAscii(longValue));
     // A later empty value also replaces, and the key is then missing.
     MessageCatalog emptied;
@@ -115,7 +119,8 @@ TEST(MessageCatalogTest, LaterLinesReplaceEarlierOnesAndLongValuesLoadWhole) {
 
 TEST(MessageCatalogTest, TextIsUtf8WhenValidElseWindows1252) {
     MessageCatalog utf8;
-    utf8.LoadFromBytes("\xEF\xBB\xBF" + CompleteFile() + "BishopChar,\"L\xC3\xA4ufer \xE2\x82\xAC\"\n");
+    utf8.LoadFromBytes("\xEF\xBB\xBF" + CompleteFile() +
+                       "BishopChar,\"L\xC3\xA4ufer \xE2\x82\xAC\"\n");
     EXPECT_EQ(utf8.Text(MessageKey::BishopChar), u"L\u00e4ufer \u20ac");
     EXPECT_EQ(utf8.Text(MessageKey::HelpFile), u"HelpFile");  // the BOM did not hide the first line
 
@@ -124,7 +129,7 @@ TEST(MessageCatalogTest, TextIsUtf8WhenValidElseWindows1252) {
     EXPECT_EQ(cp1252.Text(MessageKey::BishopChar), u"L\u00e4ufer \u20ac \u0153");
 
     EXPECT_EQ(U("\xF0\x9F\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(DecodeText("\xC0\xAF"), u"\u00c0\u00af");  // overlong UTF-8 is not UTF-8
+    EXPECT_EQ(DecodeText("\xC0\xAF"), u"\u00c0\u00af");            // overlong UTF-8 is not UTF-8
     EXPECT_EQ(DecodeText("\xED\xA0\x80"), u"\u00ed\u00a0\u20ac");  // nor is an encoded surrogate
     EXPECT_EQ(EncodeUtf8(u"L\u00e4ufer \U0001F600"), "L\xC3\xA4ufer \xF0\x9F\x98\x80");
 }
@@ -134,15 +139,19 @@ TEST(MessageCatalogTest, HelpFilesMustBeBareFileNames) {
         std::string value;
         bool accepted;
     };
-    const Case cases[] = {{"Velmora.htp", true},       {"Hilfe Deutsch.htp", true},
-                          {"../Velmora.htp", false},   {"/etc/passwd", false},
-                          {"help/Velmora.htp", false}, {"\\windows\\Velmora.htp", false},
-                          {"..", false},               {".", false}};
+    const Case cases[] = {{"Velmora.htp", true},
+                          {"Hilfe Deutsch.htp", true},
+                          {"../Velmora.htp", false},
+                          {"/etc/passwd", false},
+                          {"help/Velmora.htp", false},
+                          {"\\windows\\Velmora.htp", false},
+                          {"..", false},
+                          {".", false}};
     for (const Case& c : cases) {
         MessageCatalog catalog;
         const Diagnostics diagnostics = catalog.LoadFromBytes(
-            CompleteFile({MessageKey::HelpFile, MessageKey::HelpFileLanguage}) + "HelpFile,\"" + c.value +
-            "\"\nHelpFileLanguage,\"" + c.value + "\"\n");
+            CompleteFile({MessageKey::HelpFile, MessageKey::HelpFileLanguage}) + "HelpFile,\"" +
+            c.value + "\"\nHelpFileLanguage,\"" + c.value + "\"\n");
         EXPECT_EQ(diagnostics.empty(), c.accepted) << c.value;
         EXPECT_EQ(catalog.Text(MessageKey::HelpFile).empty(), !c.accepted) << c.value;
         EXPECT_EQ(catalog.Text(MessageKey::HelpFileLanguage).empty(), !c.accepted) << c.value;
@@ -167,28 +176,34 @@ TEST(MessageCatalogTest, FormatUsesOnlyTextsWhoseConversionsMatch) {
         std::string hashSize;
         bool own;
     };
-    const Case cases[] = {{"%s", false},        {"%d %d", false},     {"no number", false},
-                          {"%ld KB", false},    {"%n", false},        {"%*d", false},
-                          {"%d%", false},       {"Hash %d KB", true}, {"%5d KB (100%%)", true},
+    const Case cases[] = {{"%s", false},       {"%d %d", false},     {"no number", false},
+                          {"%ld KB", false},   {"%n", false},        {"%*d", false},
+                          {"%d%", false},      {"Hash %d KB", true}, {"%5d KB (100%%)", true},
                           {"Hash %i KB", true}};
     for (const Case& c : cases) {
         MessageCatalog catalog;
-        catalog.LoadFromBytes(CompleteFile({MessageKey::HashSize}) + "HashSize,\"" + c.hashSize + "\"\n");
+        catalog.LoadFromBytes(CompleteFile({MessageKey::HashSize}) + "HashSize,\"" + c.hashSize +
+                              "\"\n");
         const std::u16string own = FormatText(catalog.Text(MessageKey::HashSize), {4096});
         const std::u16string englishText = FormatText(english.Text(MessageKey::HashSize), {4096});
-        EXPECT_EQ(catalog.Format(MessageKey::HashSize, 4096), c.own ? own : englishText) << c.hashSize;
+        EXPECT_EQ(catalog.Format(MessageKey::HashSize, 4096), c.own ? own : englishText)
+            << c.hashSize;
         EXPECT_EQ(catalog.FormatMatches(MessageKey::HashSize), c.own) << c.hashSize;
     }
     MessageCatalog german;
-    german.LoadFromBytes(CompleteFile() + "FischerBlitz,\"%d Min. + %d Sek.\"\nHasLostOnTime,\"%s hat "
-                                          "die Zeit \xC3\xBC" "berschritten\"\n");
+    german.LoadFromBytes(CompleteFile() +
+                         "FischerBlitz,\"%d Min. + %d Sek.\"\nHasLostOnTime,\"%s hat "
+                         "die Zeit \xC3\xBC"
+                         "berschritten\"\n");
     EXPECT_EQ(german.Format(MessageKey::FischerBlitz, 5, 3), u"5 Min. + 3 Sek.");
-    EXPECT_EQ(german.Format(MessageKey::HasLostOnTime, u"Schwarz"), u"Schwarz hat die Zeit \u00fcberschritten");
+    EXPECT_EQ(german.Format(MessageKey::HasLostOnTime, u"Schwarz"),
+              u"Schwarz hat die Zeit \u00fcberschritten");
     // Arguments of the wrong kind for both texts leave the text as it stands.
     EXPECT_EQ(german.Format(MessageKey::FischerBlitz, u"x"), u"%d Min. + %d Sek.");
     // An empty (unloaded) text falls back to English too.
     MessageCatalog empty;
-    EXPECT_EQ(empty.Format(MessageKey::GameInX, 15), FormatText(english.Text(MessageKey::GameInX), {15}));
+    EXPECT_EQ(empty.Format(MessageKey::GameInX, 15),
+              FormatText(english.Text(MessageKey::GameInX), {15}));
 }
 
 TEST(MessageCatalogTest, FormatTextParsesAndFillsConversions) {
@@ -197,12 +212,16 @@ TEST(MessageCatalogTest, FormatTextParsesAndFillsConversions) {
         std::optional<std::string> kinds;
     };
     const Parse parses[] = {
-        {u"plain", ""},       {u"%d", "d"},         {u"%s vs %d", "sd"},   {u"100%%", ""},
-        {u"%-8s|%+05d", "sd"}, {u"%.3s", "s"},      {u"%x", std::nullopt}, {u"%1$d", std::nullopt},
-        {u"%hd", std::nullopt}, {u"%05s", std::nullopt}, {u"end %", std::nullopt},
-        {u"%999d", std::nullopt}, {u"%c", std::nullopt},
+        {u"plain", ""},           {u"%d", "d"},
+        {u"%s vs %d", "sd"},      {u"100%%", ""},
+        {u"%-8s|%+05d", "sd"},    {u"%.3s", "s"},
+        {u"%x", std::nullopt},    {u"%1$d", std::nullopt},
+        {u"%hd", std::nullopt},   {u"%05s", std::nullopt},
+        {u"end %", std::nullopt}, {u"%999d", std::nullopt},
+        {u"%c", std::nullopt},
     };
-    for (const Parse& p : parses) EXPECT_EQ(ParseConversions(p.format), p.kinds) << EncodeUtf8(p.format);
+    for (const Parse& p : parses)
+        EXPECT_EQ(ParseConversions(p.format), p.kinds) << EncodeUtf8(p.format);
 
     EXPECT_EQ(FormatText(u"[%5d|%-5d|%05d|%+d]", {42, 42, -42, 7}), u"[   42|42   |-0042|+7]");
     EXPECT_EQ(FormatText(u"[%6s|%-6s|%.2s]", {u"ab", u"cd", u"efgh"}), u"[    ab|cd    |ef]");
@@ -212,11 +231,13 @@ TEST(MessageCatalogTest, FormatTextParsesAndFillsConversions) {
 
 TEST(MessageCatalogTest, PieceLettersMenuBarAndOwnerName) {
     MessageCatalog catalog;
-    catalog.LoadFromBytes(CompleteFile() + "KingChar,\"K\"\nQueenChar,\"Dame\"\nRookChar,\"T\"\n"
-                                           "KnightChar,\"S\"\nBishopChar,\"L\"\nMainMenu,\"MENU_GERMAN\"\n");
+    catalog.LoadFromBytes(CompleteFile() +
+                          "KingChar,\"K\"\nQueenChar,\"Dame\"\nRookChar,\"T\"\n"
+                          "KnightChar,\"S\"\nBishopChar,\"L\"\nMainMenu,\"MENU_GERMAN\"\n");
     const PieceLetters letters = catalog.Letters();
-    EXPECT_EQ(std::u16string({letters.king, letters.queen, letters.rook, letters.knight, letters.bishop}),
-              u"KDTSL");
+    EXPECT_EQ(
+        std::u16string({letters.king, letters.queen, letters.rook, letters.knight, letters.bishop}),
+        u"KDTSL");
     EXPECT_EQ(catalog.SelectedMenuBar(), MenuBar::German);
 
     const std::pair<const char*, MenuBar> menus[] = {
@@ -275,7 +296,10 @@ TEST(LanguageListTest, ListsLanguageFilesSortedWithEnglishPreselected) {
     EXPECT_EQ(choice.preselected, 1);
 
     TempDir other;
-    for (const char* name : {"Svenska.msg", "Fran\xC3\xA7" "ais.MSG", "MESSAGES.msg"})
+    for (const char* name : {"Svenska.msg",
+                             "Fran\xC3\xA7"
+                             "ais.MSG",
+                             "MESSAGES.msg"})
         WriteBytes(other.path() / name, "x");
     const LanguageChoice noEnglish = ListLanguages(other.path());
     ASSERT_EQ(noEnglish.languages.size(), 2u);

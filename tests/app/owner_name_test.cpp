@@ -16,7 +16,7 @@ TEST(OwnerNameTest, FullNameIsTheCommentFieldUpToTheFirstComma) {
         {"", u""},
         {",Room 4", u""},
         {"J\xC3\xB6rg M\xC3\xBCller,,", u"J\u00f6rg M\u00fcller"},  // UTF-8
-        {"J\xF6rg M\xFCller", u"J\u00f6rg M\u00fcller"},             // Latin-1 era entry
+        {"J\xF6rg M\xFCller", u"J\u00f6rg M\u00fcller"},            // Latin-1 era entry
     };
     for (const auto& [gecos, name] : cases) EXPECT_EQ(OwnerNameFromGecos(gecos), name) << gecos;
 }
@@ -24,14 +24,16 @@ TEST(OwnerNameTest, FullNameIsTheCommentFieldUpToTheFirstComma) {
 TEST(OwnerNameTest, ReadsTheEntryOfTheUserFromAPasswordFile) {
     TempDir home;
     const auto passwd = home.path() / "passwd";
-    std::string text = "root:x:0:0:root:/root:/bin/bash\n"
-                       "anna:x:1000:1000:Anna Berg,Room 4,,:/home/anna:/bin/bash\n"
-                       "bot:x:1001:1001::/home/bot:/bin/sh\n";
+    std::string text =
+        "root:x:0:0:root:/root:/bin/bash\n"
+        "anna:x:1000:1000:Anna Berg,Room 4,,:/home/anna:/bin/bash\n"
+        "bot:x:1001:1001::/home/bot:/bin/sh\n";
     text += "long:x:1002:1002:" + std::string(5000, 'L') + ",x:/home/long:/bin/sh\n";
     WriteBytes(passwd, text);
     EXPECT_EQ(ReadOwnerName(passwd, 1000), u"Anna Berg");
     EXPECT_EQ(ReadOwnerName(passwd, 1001), u"");
-    EXPECT_EQ(ReadOwnerName(passwd, 1002), std::u16string(5000, u'L'));  // longer than the first buffer
+    EXPECT_EQ(ReadOwnerName(passwd, 1002),
+              std::u16string(5000, u'L'));  // longer than the first buffer
     EXPECT_EQ(ReadOwnerName(passwd, 4242), u"");
     EXPECT_EQ(ReadOwnerName(home.path() / "absent", 1000), u"");
 }

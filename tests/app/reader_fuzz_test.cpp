@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_config.h"
+#include "app/english_messages.h"
 #include "app/message_catalog.h"
 #include "app/text_encoding.h"
 
@@ -14,6 +15,8 @@ namespace velmora::app {
 namespace {
 
 constexpr int kIterations = 20000;
+// Each message file is a few kilobytes, so fewer rounds cover it as well.
+constexpr int kMessageIterations = 3000;
 
 std::string Mutate(std::string bytes, std::mt19937& rng) {
     std::uniform_int_distribution<int> op(0, 3);
@@ -22,10 +25,18 @@ std::string Mutate(std::string bytes, std::mt19937& rng) {
     for (int e = 0; e < edits && !bytes.empty(); ++e) {
         const std::size_t at = rng() % bytes.size();
         switch (op(rng)) {
-            case 0: bytes[at] = static_cast<char>(byte(rng)); break;
-            case 1: bytes.resize(at); break;
-            case 2: bytes.insert(at, 1, static_cast<char>(byte(rng))); break;
-            default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8))); break;
+            case 0:
+                bytes[at] = static_cast<char>(byte(rng));
+                break;
+            case 1:
+                bytes.resize(at);
+                break;
+            case 2:
+                bytes.insert(at, 1, static_cast<char>(byte(rng)));
+                break;
+            default:
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << (rng() % 8)));
+                break;
         }
     }
     return bytes;
@@ -38,8 +49,9 @@ std::string RandomBytes(std::mt19937& rng, std::size_t maxLength) {
 }
 
 void ExpectValidSettings(const AppConfig& c) {
-    for (std::int32_t flag : {c.flipBoard, c.moveSound, c.coach, c.markLastMove, c.oneTapInput,
-                              c.showLegalMoves, c.permanentBrain, c.learning, c.preferOpen, c.saveEnergy})
+    for (std::int32_t flag :
+         {c.flipBoard, c.moveSound, c.coach, c.markLastMove, c.oneTapInput, c.showLegalMoves,
+          c.permanentBrain, c.learning, c.preferOpen, c.saveEnergy})
         ASSERT_TRUE(flag == 0 || flag == 1);
     ASSERT_TRUE(c.analysisLines >= 1 && c.analysisLines <= 6);
     ASSERT_TRUE(c.newMoveMode >= 0 && c.newMoveMode <= 3);
@@ -77,11 +89,13 @@ TEST(ReaderFuzzTest, ConfigurationReaderSurvivesDamagedFiles) {
 
 TEST(ReaderFuzzTest, MessageReaderSurvivesDamagedFiles) {
     std::mt19937 rng(77);
-    const std::string valid = std::string(EncodeUtf8(u"; comment\r\n")) +
-                              "KingChar,\"K\"\r\nComment,\"a \"b\" c\"\nHashSize,\"%d KB\"\nBogus,\"x\"\n"
-                              "ThanksTo,\"unclosed\nPlayer,\"\xC3\xA9\"\n";
-    for (int i = 0; i < kIterations; ++i) {
-        const std::string bytes = i % 3 == 0 ? RandomBytes(rng, 600) : Mutate(valid, rng);
+    // The shipped English file with some awkward lines added: CR LF, quotes
+    // inside a value, an unknown key, an unclosed value, non-ASCII text.
+    const std::string valid = std::string(EnglishMessageFile()) +
+                              "; comment\r\nKingChar,\"K\"\r\nComment,\"a \"b\" c\"\n"
+                              "Bogus,\"x\"\nThanksTo,\"unclosed\nPlayer,\"\xC3\xA9\"\n";
+    for (int i = 0; i < kMessageIterations; ++i) {
+        const std::string bytes = i % 10 == 0 ? RandomBytes(rng, 600) : Mutate(valid, rng);
         MessageCatalog catalog;
         const auto diagnostics = catalog.LoadFromBytes(bytes);
         std::size_t empty = 0;
@@ -94,7 +108,9 @@ TEST(ReaderFuzzTest, MessageReaderSurvivesDamagedFiles) {
         std::size_t notFound = 0;
         for (const auto& d : diagnostics) notFound += d.ends_with(u"\" not found!");
         ASSERT_EQ(notFound, empty);
-        ASSERT_EQ(diagnostics.back(), u"Not all messages loaded!");
+        const bool closing =
+            !diagnostics.empty() && diagnostics.back() == u"Not all messages loaded!";
+        ASSERT_EQ(closing, empty > 0);
         // Formatting never uses a mismatching text.
         const std::u16string formatted = catalog.Format(MessageKey::HashSize, 512);
         ASSERT_NE(formatted.find(u"512"), std::u16string::npos) << EncodeUtf8(formatted);

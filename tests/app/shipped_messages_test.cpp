@@ -35,7 +35,8 @@ TEST(ShippedMessagesTest, EveryFileLoadsCompletelyWithUsableTexts) {
         for (std::size_t i = 0; i < kMessageKeyCount; ++i) {
             const auto key = static_cast<MessageKey>(i);
             EXPECT_FALSE(catalog.Text(key).empty()) << KeyName(key);
-            EXPECT_TRUE(catalog.FormatMatches(key)) << KeyName(key) << ": " << EncodeUtf8(catalog.Text(key));
+            EXPECT_TRUE(catalog.FormatMatches(key))
+                << KeyName(key) << ": " << EncodeUtf8(catalog.Text(key));
         }
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFile)));
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFileLanguage)));
@@ -44,7 +45,8 @@ TEST(ShippedMessagesTest, EveryFileLoadsCompletelyWithUsableTexts) {
         const PieceLetters l = catalog.Letters();
         const std::set<char16_t> letters = {l.king, l.queen, l.rook, l.knight, l.bishop};
         EXPECT_EQ(letters.size(), 5u);
-        for (char16_t c : letters) EXPECT_FALSE((c >= u'a' && c <= u'h') || (c >= u'0' && c <= u'9')) << char(c);
+        for (char16_t c : letters)
+            EXPECT_FALSE((c >= u'a' && c <= u'h') || (c >= u'0' && c <= u'9')) << char(c);
         const bool english = file.filename() == "English.msg";
         EXPECT_EQ(catalog.SelectedMenuBar() == MenuBar::English, english);
     }
