@@ -4,6 +4,7 @@
 
 #include "board/perft.h"
 #include "board_fixture.h"
+#include "peer_perft.h"
 #include "perft_limits.h"
 
 class DeepPerft : public ::testing::TestWithParam<int> {};
@@ -30,3 +31,8 @@ TEST_P(DeepPerft, MatchesReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SuiteLines, DeepPerft, ::testing::Range(0, 6));
+
+TEST(PeerPerft, DepthThreeAgreesWithPeerEngine) {
+    if (!PeerAvailable()) GTEST_SKIP() << "stockfish is not installed";
+    ComparePeerDivide(PeerPositions(), 3);
+}

@@ -4,6 +4,7 @@
 
 #include "board/perft.h"
 #include "board_fixture.h"
+#include "peer_perft.h"
 #include "perft_limits.h"
 
 TEST(Perft, SuiteHasAllReferenceLines) {
@@ -34,4 +35,11 @@ TEST(Perft, StagedPickerWalkMatchesReference) {
             EXPECT_EQ(Perft(*f.ctx, root, static_cast<int>(d), true), line.counts[d - 1])
                 << line.fen << " depth " << d;
     }
+}
+
+TEST(Perft, AgreesWithPeerEngineOnUnseenPositions) {
+    if (!PeerAvailable()) GTEST_SKIP() << "stockfish is not installed";
+    auto fens = PeerPositions();
+    ASSERT_GT(fens.size(), 400u);
+    ComparePeerDivide(fens, 2);
 }
