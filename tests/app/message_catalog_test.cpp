@@ -72,6 +72,10 @@ TEST(MessageCatalogTest, ValueRunsToTheLastQuoteOfTheLine) {
         catalog.LoadFromBytes(CompleteFile({MessageKey::Comment}) + c.line + "\n");
         EXPECT_EQ(catalog.Text(MessageKey::Comment), c.value) << c.line;
     }
+    // A CR LF line end reads as the one line break it stands for.
+    MessageCatalog crlf;
+    crlf.LoadFromBytes(CompleteFile({MessageKey::Comment}) + "Comment,\"unclosed\r\n");
+    EXPECT_EQ(crlf.Text(MessageKey::Comment), u"unclosed\n");
     MessageCatalog atEnd;
     atEnd.LoadFromBytes(CompleteFile({MessageKey::Comment}) + "Comment,\"unclosed");
     EXPECT_EQ(atEnd.Text(MessageKey::Comment), u"unclosed");
