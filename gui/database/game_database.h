@@ -1,0 +1,144 @@
+// A PGN database: one PGN file with its index (".pgi") and training queue
+// beside it. The index is read (or rebuilt) when the database is opened and
+// kept in memory, so finding game N is one seek whatever the file size.
+//
+// Games are appended at the end of the file. Replacing or deleting one
+// writes the whole new file as a temporary copy, syncs it and renames it
+// over the database: the bytes of every other game are copied unchanged, and
+// on any failure the database is left exactly as it was.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/file_ops.h"
+#include "database/game_index.h"
+#include "database/puzzle_order_file.h"
+#include "database/search_filter.h"
+
+namespace velmora::database {
+
+enum class DatabaseError {
+    None,
+    NoDatabase,     // no file name chosen
+    CannotOpen,     // the PGN file cannot be opened or read
+    TooLarge,       // offsets beyond the 32-bit index entries
+    NotPgnName,     // a rewrite needs a name ending in ".pgn" for its temporary copy
+    NoSuchGame,     // game number outside 1 ... number of games
+    FileChanged,    // the file changed since it was indexed; the index was renewed
+    CannotWrite,    // writing, syncing, closing or renaming failed
+    IndexNotSaved,  // the index is in memory but its file could not be written
+};
+
+// A short English description, for the command-line tool.
+std::string_view DatabaseErrorText(DatabaseError error);
+
+struct NextGame {
+    std::int32_t game = 0;
+    bool wrapped = false;  // went from the last game back to the first
+};
+
+class GameDatabase {
+  public:
+    explicit GameDatabase(FileOps& ops = SystemFileOps());
+    ~GameDatabase();
+    GameDatabase(const GameDatabase&) = delete;
+    GameDatabase& operator=(const GameDatabase&) = delete;
+
+    // Creates or empties the file and deletes its index.
+    bool CreateDatabase(const std::string& path);
+    // Chooses the database: current game 0, filter off and emptied, index
+    // brought up to date. False for an empty path, a file that cannot be
+    // read, or one too large to index.
+    bool OpenDatabase(const std::string& path);
+
+    // The PGN stream ("rb") positioned by SeekGame. The index lives in memory.
+    bool OpenStreams();
+    void CloseStreams();
+    std::FILE* PgnStream() const { return pgn_; }
+
+    std::int32_t NumberOfGames() const;
+    std::int32_t GamesInList() const;
+    // 0 when there is no such position.
+    std::int32_t GameAtListPosition(std::int32_t position) const;
+    std::int32_t ListPositionOfCurrentGame() const;
+    // The game Load Next Game loads, or nothing.
+    std::optional<NextGame> NextGameToLoad() const;
+
+    // The offset of game n (1 ... number of games), or -1. With `adjust` an
+    // empty line just before the game is counted as the game's own (CR LF,
+    // LF or CR), so ranges of games keep their separating lines. The PGN
+    // stream, when open, is positioned there.
+    std::int64_t SeekGame(std::int32_t n, bool adjust);
+    // The bytes of game n: from its first tag line to the next game's.
+    std::optional<std::string> GameText(std::int32_t n);
+
+    const std::vector<std::string>& PlayerNames() const { return index_.players; }
+    const std::vector<std::string>& EventNames() const { return index_.events; }
+
+    // Reuses the index file when it is valid and newer than the PGN file
+    // (unless forced); otherwise reads the PGN file once and writes a new
+    // index through a temporary file.
+    bool UpdateIndex(bool force);
+
+    // Copies games first ... last, byte for byte, to `target`: from the file
+    // start when first is 1, to the file end when last is the last game.
+    bool CopyGames(std::int32_t first, std::int32_t last, BufferedWriter& target);
+    // Replaces game n by `replacement` (PGN text; its lines get the file's
+    // own line ends) or deletes it when there is none.
+    bool RewriteDatabase(std::int32_t n, const std::optional<std::string>& replacement);
+    // Appends PGN text in the file's own line ends (CR LF for a new file) and
+    // renews the index. A failed append is cut off again.
+    bool AppendText(std::string_view text);
+    // Deletes the PGN file and its index.
+    bool DeleteDatabase();
+
+    // The next tactics game from the training queue; 0 when there is none.
+    std::int32_t NextTrainingGame();
+    void SetRandomSource(RandomSource random) { random_ = std::move(random); }
+
+    // Reported while a long read runs (index build, local search).
+    void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
+    const ProgressFn& Progress() const { return progress_; }
+    // For tests: the largest value an index entry may hold.
+    void SetMaxIndexEntry(std::uint64_t maxEntry) { maxEntry_ = maxEntry; }
+
+    DatabaseError LastError() const { return error_; }
+    bool IsIndexed() const { return indexed_; }
+    FileOps& Ops() const { return ops_; }
+    // The PGN file's size when it was indexed.
+    std::uint64_t IndexedSize() const { return pgnInfo_.size; }
+
+    std::vector<std::int32_t> filteredGames;  // matches of the last search, ascending
+    SearchFilter searchFilter;                // criteria of the last search
+    std::int32_t positionSearch = 0;          // the online search looked for a position
+    std::uint32_t positionKey = 0;
+    std::int32_t currentGame = 0;  // game last loaded from here; 0 = none
+    bool filterActive = false;     // the game list shows filteredGames
+    std::string fileName;          // empty = no database chosen
+
+  private:
+    bool Fail(DatabaseError error);
+    bool LoadIndexFile();
+    std::uint64_t BlockStart(int fd, std::int32_t n);
+    bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target);
+    bool LooksLikeGameStart(int fd, std::uint64_t offset);
+    bool UnchangedSinceIndexed(int fd);
+    std::string FileLineEnd(int fd);
+
+    FileOps& ops_;
+    GameIndex index_;
+    FileInfo pgnInfo_;  // the PGN file as it was when indexed
+    bool indexed_ = false;
+    std::FILE* pgn_ = nullptr;
+    ProgressFn progress_;
+    RandomSource random_;
+    std::uint64_t maxEntry_ = MaxIndexEntry;
+    DatabaseError error_ = DatabaseError::None;
+};
+
+}  // namespace velmora::database

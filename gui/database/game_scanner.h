@@ -1,0 +1,60 @@
+// Finds where the games of a PGN text begin, reading it block by block.
+//
+// A game begins at a real tag line ("[Name "value"]") that stands outside the
+// movetext of the game before, or outside a comment in it; a line that only
+// starts with "[" (a wrapped comment, a clock annotation) does not begin one.
+// The tags of one game may be interrupted by empty lines, as some programs
+// write them; a tag that repeats a name of the same header after an empty
+// line begins the next game, so a game without movetext is not merged with
+// the one after it. Offsets count the bytes that are in the file: CR LF, LF
+// and CR line ends all work, in any mixture, and lines may be of any length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/tag_line.h"
+
+namespace velmora::database {
+
+class GameScanner {
+  public:
+    class Sink {
+      public:
+        virtual ~Sink() = default;
+        // A game begins at this byte offset (the first byte of its first tag
+        // line, after a byte-order mark at the start of the file).
+        virtual void GameStart(std::uint64_t offset) = 0;
+        // One tag line of the current game's header.
+        virtual void Tag(const TagLine& tag) = 0;
+    };
+
+    explicit GameScanner(Sink& sink) : sink_(sink) {}
+
+    // The bytes of the file in order, in blocks of any size.
+    void Feed(std::string_view bytes);
+    // The end of the file: a last line without line end is taken.
+    void Finish();
+
+  private:
+    enum class State { BeforeFirstGame, Header, Movetext };
+
+    void Line(std::string_view line, std::uint64_t offset);
+    void StartGame(std::uint64_t offset);
+    void ScanMovetext(std::string_view text);
+    bool NameSeenInHeader(std::string_view name) const;
+
+    Sink& sink_;
+    std::uint64_t offset_ = 0;     // file offset of the next byte fed
+    std::uint64_t lineStart_ = 0;  // file offset of the line being assembled
+    std::string carry_;            // start of a line cut by the end of a block
+    bool pendingCR_ = false;       // the last block ended with CR; LF may follow
+    State state_ = State::BeforeFirstGame;
+    bool inComment_ = false;  // inside { } in movetext
+    bool blankLineInHeader_ = false;
+    std::vector<std::string> headerNames_;
+};
+
+}  // namespace velmora::database

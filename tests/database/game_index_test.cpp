@@ -1,0 +1,326 @@
+// The ".pgi" index: its bytes, where games begin, and when an index file is
+// trusted or rebuilt.
+#include "database/game_index.h"
+
+#include <gtest/gtest.h>
+
+#include "database/companion_files.h"
+#include "database/game_database.h"
+#include "database/game_scanner.h"
+#include "database_test_support.h"
+
+namespace velmora::database {
+namespace {
+
+using testing::ReadBytes;
+using testing::SampleGame;
+using testing::SetAge;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::uint32_t Word(const std::string& bytes, std::size_t at) {
+    std::uint32_t w = 0;
+    for (int i = 3; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return w;
+}
+
+TEST(GameIndexFile, EmptyDatabaseHasSixByteIndex) {
+    TempDir dir;
+    const std::string pgn = dir.File("empty.pgn");
+    GameDatabase db;
+    ASSERT_TRUE(db.CreateDatabase(pgn));
+    ASSERT_TRUE(db.OpenDatabase(pgn));
+    EXPECT_EQ(db.NumberOfGames(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("empty.pgi")), std::string("\x01\x00\x00\x00\x00\x00", 6));
+}
+
+TEST(GameIndexFile, AppendedGamesGiveOffsetPlusNumberPlusOne) {
+    TempDir dir;
+    const std::string pgn = dir.File("three.pgn");
+    GameDatabase db;
+    ASSERT_TRUE(db.CreateDatabase(pgn));
+    ASSERT_TRUE(db.OpenDatabase(pgn));
+    // As the program writes a game: an empty line first.
+    const std::string games[] = {"\n" + SampleGame("A", "B", "1. e4 *", "\n"),
+                                 "\n" + SampleGame("C", "D", "1. d4 *", "\n"),
+                                 "\n" + SampleGame("E", "F", "1. c4 *", "\n")};
+    for (const auto& g : games) ASSERT_TRUE(db.AppendText(g));
+
+    const std::string file = ReadBytes(pgn);
+    const std::string index = ReadBytes(dir.File("three.pgi"));
+    ASSERT_GE(index.size(), 16u);
+    EXPECT_EQ(Word(index, 0), 4u);
+    std::size_t from = 0;
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+        const std::size_t offset = file.find("[Event", from);
+        ASSERT_NE(offset, std::string::npos);
+        EXPECT_EQ(Word(index, 4 * k), offset + k + 1) << "game " << k;
+        from = offset + 1;
+    }
+    // A new file gets CR LF line ends; the first game follows its empty line.
+    EXPECT_EQ(file.substr(0, 9), "\r\n[Event ");
+    EXPECT_EQ(file.find("\n\n"), std::string::npos);
+    // Name lists: players, a zero byte, events, a zero byte.
+    const std::string names = index.substr(16);
+    EXPECT_EQ(names, std::string("A\0B\0C\0D\0E\0F\0\0Test\0\0", 19));
+}
+
+// Where games begin in texts other programs write.
+struct StartsCase {
+    const char* name;
+    std::string text;
+    std::vector<std::uint64_t> starts;
+};
+
+std::vector<StartsCase> StartsCases() {
+    const std::string g = "[Event \"e\"]\n[White \"w\"]\n";
+    return {
+        {"header followed directly by movetext", g + "1. e4 e5 *\n" + g + "1. d4 *\n", {0, 35}},
+        {"wrapped clock comment starting with [",
+         g + "\n1. e4 { a long\n[%clk 0:01:00] } e5 *\n",
+         {0}},
+        {"tag-like line inside a comment", g + "\n1. e4 {see\n[Event \"old\"]\n} *\n", {0}},
+        {"movetext line starting with [ that is no tag", g + "\n1. e4\n[not a tag] e5 *\n", {0}},
+        {"semicolon comment does not open a brace",
+         g + "\n1. e4 ; {x\n*\n" + g + "\n1. d4 *\n",
+         {0, 38}},
+        {"empty line inside the tags", "[Event \"e\"]\n\n[Date \"d\"]\n\n1. e4 *\n", {0}},
+        {"repeated tag after an empty line begins a new game",
+         g + "\n" + g + "\n1. e4 *\n",
+         {0, 25}},
+        {"byte-order mark before the first tag", "\xEF\xBB\xBF" + g + "\n*\n", {3}},
+        {"CR LF, LF and CR mixed",
+         "[Event \"a\"]\r\n\r\n1. e4 *\r\n\n[Event \"b\"]\n\n*\n\r[Event \"c\"]\r\r*\r",
+         {0, 25, 41}},
+        {"text before the first game", "Games of the club\n{note}\n\n" + g + "\n*\n", {26}},
+        {"escape line is ignored", g + "%[Event \"x\"]\n1. e4 *\n", {0}},
+        {"tags only at the end still count", g + "\n1. e4 *\n\n" + g, {0, 34}},
+    };
+}
+
+TEST(GameScanning, FindsRealGameStarts) {
+    for (const StartsCase& c : StartsCases()) {
+        const GameIndex index = BuildIndexOfText(c.text);
+        EXPECT_EQ(index.offsets, c.starts) << c.name;
+        // Block by block, cut at every position, the scan finds the same.
+        for (std::size_t cut = 1; cut < c.text.size(); ++cut) {
+            GameIndex split;
+            struct Sink : GameScanner::Sink {
+                std::vector<std::uint64_t>* out;
+                void GameStart(std::uint64_t o) override { out->push_back(o); }
+                void Tag(const TagLine&) override {}
+            } sink;
+            sink.out = &split.offsets;
+            GameScanner scanner(sink);
+            scanner.Feed(std::string_view(c.text).substr(0, cut));
+            scanner.Feed(std::string_view(c.text).substr(cut));
+            scanner.Finish();
+            ASSERT_EQ(split.offsets, c.starts) << c.name << ", cut at " << cut;
+        }
+    }
+}
+
+TEST(GameScanning, NameListsKeepKnownDistinctValues) {
+    const std::string text =
+        "[Event \"Open\"]\n[White \"Tal, M.\"]\n[Black \"?\"]\n\n*\n\n"
+        "[event \"Open\"]\n[WHITE \"Smyslov\"]\n[Black \"Tal, M.\"]\n\n*\n\n"
+        "[Event \"????\"]\n[White \"say \\\"hi\\\"\"]\n[Black \"\"]\n\n*\n";
+    const GameIndex index = BuildIndexOfText(text);
+    EXPECT_EQ(index.players, (std::vector<std::string>{"Tal, M.", "Smyslov", "say \"hi\""}));
+    EXPECT_EQ(index.events, (std::vector<std::string>{"Open"}));
+}
+
+TEST(GameIndexFile, DecodeRejectsDamagedIndexes) {
+    GameIndex good;
+    good.offsets = {2, 120, 300};
+    good.players = {"A", "B"};
+    good.events = {"E"};
+    const std::string bytes = *EncodeIndex(good);
+    ASSERT_TRUE(DecodeIndex(bytes, 400).has_value());
+    EXPECT_EQ(DecodeIndex(bytes, 400)->offsets, good.offsets);
+
+    std::string countTooHigh = bytes;
+    countTooHigh[0] = 100;
+    std::string offsetsOnly = bytes.substr(0, 16);
+    std::string unterminated = bytes.substr(0, bytes.size() - 1);
+    std::string descending = bytes;
+    descending[8] = 0;  // game 2 before game 1
+    std::string trailing = bytes + "x";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint64_t pgnSize;
+    } bad[] = {
+        {"count word larger than the file", countTooHigh, 400},
+        {"offsets only (no name lists)", offsetsOnly, 400},
+        {"event list not terminated", unterminated, 400},
+        {"offsets not rising", descending, 400},
+        {"offset beyond the PGN file", bytes, 300},
+        {"bytes after the lists", trailing, 400},
+        {"shorter than a count word", "\x01", 400},
+    };
+    for (const auto& c : bad) EXPECT_FALSE(DecodeIndex(c.bytes, c.pgnSize).has_value()) << c.name;
+}
+
+TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    WriteBytes(pgn, SampleGame("A", "B") + "\r\n" + SampleGame("C", "D"));
+    {
+        GameDatabase db;
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        ASSERT_EQ(db.NumberOfGames(), 2);
+    }
+    // A planted index that is valid and newer than the file is believed...
+    GameIndex planted;
+    planted.offsets = {0};
+    planted.players = {"Planted"};
+    WriteBytes(dir.File("db.pgi"), *EncodeIndex(planted));
+    SetAge(pgn, 100);
+    SetAge(dir.File("db.pgi"), 50);
+    {
+        GameDatabase db;
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        EXPECT_EQ(db.NumberOfGames(), 1);
+        EXPECT_EQ(db.PlayerNames(), std::vector<std::string>{"Planted"});
+    }
+    // ...until another program changes the PGN file.
+    WriteBytes(pgn, ReadBytes(pgn) + "\r\n" + SampleGame("E", "F"));
+    SetAge(pgn, 10);
+    {
+        GameDatabase db;
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        EXPECT_EQ(db.NumberOfGames(), 3);
+        EXPECT_EQ(db.PlayerNames(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    }
+}
+
+TEST(GameIndexFile, InvalidIndexIsRebuilt) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    const std::string text = SampleGame("A", "B") + "\r\n" + SampleGame("C", "D");
+    WriteBytes(pgn, text);
+    const std::string rebuilt = *EncodeIndex(BuildIndexOfText(text));
+    const std::string damaged[] = {
+        std::string("\x03\x00\x00\x00\x04\x00\x00\x00\x50\x00\x00\x00", 12),  // offsets only
+        std::string("\x09\x00\x00\x00\x04\x00\x00\x00\x00\x00", 10),          // count too high
+        std::string("\x02\x00\x00\x00\x02\x00\x00\x00X\x00", 10),             // lists open
+        std::string("\x02\x00\x00\x00\x05\x00\x00\x00\x00\x00", 10),          // game not at a tag
+    };
+    for (const std::string& bytes : damaged) {
+        WriteBytes(dir.File("db.pgi"), bytes);
+        SetAge(pgn, 100);
+        GameDatabase db;
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        EXPECT_EQ(db.NumberOfGames(), 2);
+        EXPECT_EQ(ReadBytes(dir.File("db.pgi")), rebuilt);
+    }
+}
+
+TEST(CompanionFiles, OnlyNamesEndingInPgnGetThem) {
+    const struct {
+        const char* path;
+        const char* index;  // nullptr: none
+    } cases[] = {
+        {"/a/games.pgn", "/a/games.pgi"},
+        {"/a/GAMES.PGN", "/a/GAMES.PGi"},
+        {"/a/x.Pgn", "/a/x.Pgi"},
+        {"/a/games.pgi", nullptr},
+        {"/a/games.txt", nullptr},
+        {"/a/pgn", nullptr},
+        {"/a/.pgn", nullptr},
+        {"games.pgn.bak", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto index = IndexPathFor(c.path);
+        if (c.index) {
+            ASSERT_TRUE(index.has_value()) << c.path;
+            EXPECT_EQ(*index, c.index);
+            EXPECT_EQ(*RewriteTempPathFor(c.path), std::string(c.path) + "$$$");
+            EXPECT_EQ(QueuePathFor(c.path)->back(), 'r');
+        } else {
+            EXPECT_FALSE(index.has_value()) << c.path;
+            EXPECT_FALSE(RewriteTempPathFor(c.path).has_value()) << c.path;
+            EXPECT_FALSE(QueuePathFor(c.path).has_value()) << c.path;
+        }
+    }
+}
+
+TEST(CompanionFiles, OtherNamesAreIndexedInMemoryOnly) {
+    TempDir dir;
+    // A file whose name would turn into itself, and a neighbour that must stay.
+    const std::string path = dir.File("games.pgi");
+    const std::string text = SampleGame("A", "B") + "\r\n" + SampleGame("C", "D");
+    WriteBytes(path, text);
+    GameDatabase db;
+    ASSERT_TRUE(db.OpenDatabase(path));
+    EXPECT_EQ(db.NumberOfGames(), 2);
+    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_FALSE(db.RewriteDatabase(1, std::nullopt));
+    EXPECT_EQ(db.LastError(), DatabaseError::NotPgnName);
+    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(GameIndexFile, FilesBeyondThirtyTwoBitEntriesAreRefused) {
+    TempDir dir;
+    // A sparse file longer than 4 GB: refused before it is read.
+    const std::string huge = dir.File("huge.pgn");
+    {
+        FileHandle f(SystemFileOps(), SystemFileOps().Create(huge));
+        ASSERT_TRUE(f.IsOpen());
+        ASSERT_EQ(::ftruncate(f.Fd(), (5LL << 30)), 0);
+    }
+    GameDatabase db;
+    EXPECT_FALSE(db.OpenDatabase(huge));
+    EXPECT_EQ(db.LastError(), DatabaseError::TooLarge);
+    EXPECT_FALSE(testing::Exists(dir.File("huge.pgi")));
+
+    // The entry is offset + number + 1: a last game that starts just before
+    // the end overflows its entry although the file is below the limit.
+    const std::string pgn = dir.File("small.pgn");
+    std::string text;
+    for (int i = 0; i < 19; ++i) text += SampleGame("A", "B");
+    text += "[Event \"x\"]";
+    WriteBytes(pgn, text);
+    const std::uint64_t lastEntry = (text.size() - 11) + 20 + 1;
+    ASSERT_GT(lastEntry, text.size());
+    GameDatabase limited;
+    limited.SetMaxIndexEntry(lastEntry - 1);
+    EXPECT_FALSE(limited.OpenDatabase(pgn));
+    EXPECT_EQ(limited.LastError(), DatabaseError::TooLarge);
+    limited.SetMaxIndexEntry(lastEntry);
+    EXPECT_TRUE(limited.OpenDatabase(pgn));
+    EXPECT_EQ(limited.NumberOfGames(), 20);
+}
+
+TEST(GameIndexFile, IndexIsWrittenThroughTemporaryFile) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    WriteBytes(pgn, SampleGame("A", "B"));
+    const std::string oldIndex = "stale but newer";
+    // Every step of writing the index fails in turn: the database still opens
+    // (the index is in memory), and no stale or half index file is left.
+    for (int failAt = 0;; ++failAt) {
+        WriteBytes(dir.File("db.pgi"), oldIndex);
+        testing::FailingFileOps ops(failAt);
+        GameDatabase db(ops);
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        EXPECT_EQ(db.NumberOfGames(), 1);
+        EXPECT_FALSE(testing::Exists(dir.File("db.pgi$$$")));
+        if (!ops.failed()) {
+            GameIndex expected;
+            expected.offsets = {0};
+            expected.players = {"A", "B"};
+            expected.events = {"Test"};
+            EXPECT_EQ(ReadBytes(dir.File("db.pgi")), *EncodeIndex(expected));
+            break;
+        }
+        EXPECT_EQ(db.LastError(), DatabaseError::IndexNotSaved);
+        EXPECT_FALSE(testing::Exists(dir.File("db.pgi"))) << "step " << failAt;
+        ASSERT_LT(failAt, 20);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::database
