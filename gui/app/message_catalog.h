@@ -27,6 +27,9 @@ struct PieceLetters {
 // are UTF-16 (std::u16string).
 class MessageCatalog {
   public:
+    // The installed language's file in the program directory.
+    static constexpr const char* kInstalledFileName = "messages.msg";
+
     // Reads a message file and returns the diagnostics for the user, in the
     // order they arose: "Message "KEY" not implemented!" per unknown key,
     // "Message "KEY" not found!" per key without a text, then "Not all

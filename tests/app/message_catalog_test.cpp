@@ -165,12 +165,12 @@ TEST(MessageCatalogTest, HelpFilesMustBeBareFileNames) {
 TEST(MessageCatalogTest, MissingFileLeavesEveryTextEmptyWithoutDiagnostics) {
     TempDir dir;
     MessageCatalog catalog;
-    EXPECT_TRUE(catalog.Load(dir.path() / "messages.msg").empty());
+    EXPECT_TRUE(catalog.Load(dir.path() / MessageCatalog::kInstalledFileName).empty());
     for (std::size_t i = 0; i < kMessageKeyCount; ++i)
         EXPECT_TRUE(catalog.Text(static_cast<MessageKey>(i)).empty());
 
-    WriteBytes(dir.path() / "messages.msg", CompleteFile({}, "\r\n"));
-    EXPECT_TRUE(catalog.Load(dir.path() / "messages.msg").empty());
+    WriteBytes(dir.path() / MessageCatalog::kInstalledFileName, CompleteFile({}, "\r\n"));
+    EXPECT_TRUE(catalog.Load(dir.path() / MessageCatalog::kInstalledFileName).empty());
     EXPECT_EQ(catalog.Text(MessageKey::OpeningBook), u"OpeningBook");
 }
 
