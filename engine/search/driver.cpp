@@ -146,23 +146,6 @@ int ChildrenSince(const SearchContext& ctx, const PlyRecord* root) {
     return static_cast<int>(ctx.keyStackTop - root->repetitionBase + 1);
 }
 
-void SetIterationSettings(int32_t d) {
-    const eval::EvaluationSetup& e = eval::gEval;
-    const bool endgame = e.rootIsEndgamePhase();
-    gIteration.depth = d;
-    gIteration.selectiveDepthLimit = SelectiveDepthLimit(d, engineParams.selectivity);
-    gIteration.nullMoveMinPly = e.fewPiecesSearch ? d / 3 : 0;
-    gIteration.deepReductionThreshold = endgame ? 5 : 4;
-    gIteration.futilityPermitted = engineParams.forwardPruning > 0 && !endgame;
-    gIteration.lateReductionPly = e.lateReductionPly;
-    gIteration.checkExtensionPlyLimit = e.rookEndgamePly;
-    gIteration.combinationSearch = e.combinationSearch != 0;
-    gIteration.activeStyleSearch = e.activeStyleSearch != 0;
-    gIteration.pawnEndingExtension = e.fewPieces != 0;
-    gIteration.drawShift = endgame ? 2 : 1;
-    gIteration.endgamePhase = endgame;
-}
-
 // The single-line iteration; returns false when the end phase follows at once.
 bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t& firstMoveNodes,
                        uint64_t& iterationNodes) {
@@ -315,7 +298,6 @@ bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t&
     }
     iterationNodes = ctx.nodes - iterationStart;
     // After the list.
-    if (driverShared.onlyMove.load() && d == 4 && !engineParams.ponder && managed) return false;
     if (driverShared.onlyMove.load() && d == 4 && managed &&
         searchState.load() != SearchState::Pondering) {
         return false;
@@ -451,6 +433,23 @@ Move PonderCandidate(SearchContext& ctx, PlyRecord* root, Move best) {
 }
 
 }  // namespace
+
+void SetIterationSettings(int32_t d) {
+    const eval::EvaluationSetup& e = eval::gEval;
+    const bool endgame = e.rootIsEndgamePhase();
+    gIteration.depth = d;
+    gIteration.selectiveDepthLimit = SelectiveDepthLimit(d, engineParams.selectivity);
+    gIteration.nullMoveMinPly = e.fewPiecesSearch ? d / 3 : 0;
+    gIteration.deepReductionThreshold = endgame ? 5 : 4;
+    gIteration.futilityPermitted = engineParams.forwardPruning > 0 && !endgame;
+    gIteration.lateReductionPly = e.lateReductionPly;
+    gIteration.checkExtensionPlyLimit = e.rookEndgamePly;
+    gIteration.combinationSearch = e.combinationSearch != 0;
+    gIteration.activeStyleSearch = e.activeStyleSearch != 0;
+    gIteration.pawnEndingExtension = e.fewPieces != 0;
+    gIteration.drawShift = endgame ? 2 : 1;
+    gIteration.endgamePhase = endgame;
+}
 
 void AllotTime(SearchLimits& limits, bool ponder) {
     int64_t target = 0;

@@ -17,6 +17,9 @@ int32_t MaxTime(const SearchLimits& limits, int32_t percent);
 // Reserve percent after a score change d (a falling score gives more time).
 int32_t ReservePercent(const SearchLimits& limits, int32_t d);
 
+// The per-iteration settings of the alpha-beta search for depth d.
+void SetIterationSettings(int32_t d);
+
 // Ply limit handed to the search for an iteration depth.
 int32_t SelectiveDepthLimit(int32_t depth, int32_t selectivity);
 
