@@ -173,6 +173,30 @@ TEST_F(ExportsTest, PonderingOffTurnsAPonderSearchIntoANormalOne) {
     ASSERT_FALSE(callbackLog.lines.empty());
 }
 
+// The host's way of stopping: a stop that arrives before the search has
+// cleared its stop word is lost, so the host repeats it while it waits.
+TEST_F(ExportsTest, ARepeatedStopEndsAnInfiniteSearchStartedJustBefore) {
+    for (int round = 0; round < 10; ++round) {
+        QuellarSetStartPosition();
+        QuellarSetInfinite();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            QuellarAnalyse(0, 1);
+            done = true;
+        });
+        int waits = 0;
+        for (; !done && waits < 21; ++waits) {
+            QuellarStopAnalyse();
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+        EXPECT_LT(waits, 21) << "round " << round;
+        EXPECT_EQ(searchState.load(), SearchState::Idle);
+    }
+    ASSERT_FALSE(callbackLog.lines.empty());
+}
+
 TEST_F(ExportsTest, AnalyseSetsMultiPvWithoutRangeCheck) {
     QuellarSetStartPosition();
     QuellarSetDepth(1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "info_text.h"
 #include "interface/engine_params.h"
 
 namespace {
@@ -256,6 +257,115 @@ TEST(VelmoraUci, SearchesAnswerWithBestmoveAndStayResponsive) {
     uci.ReadUntil("bestmove");
     // "quit" during a search ends the program.
     uci.Send("go infinite");
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+TEST(UciText, ScoresAndBestMove) {
+    struct Case {
+        int32_t host;
+        const char* uci;
+    } cases[] = {{32766, "mate 1"},   {32765, "mate 1"},    {32764, "mate 2"}, {32469, "mate 149"},
+                 {32468, "cp 32468"}, {0, "cp 0"},          {-57, "cp -57"},   {-32765, "mate -1"},
+                 {-32764, "mate -2"}, {-32468, "cp -32468"}};
+    for (const Case& c : cases) EXPECT_EQ(UciScore(c.host), c.uci) << c.host;
+    EXPECT_EQ(BestMoveLine("e2e4 e7e5 g1f3"), "bestmove e2e4 ponder e7e5");
+    EXPECT_EQ(BestMoveLine("e7e8q"), "bestmove e7e8q");
+    EXPECT_EQ(BestMoveLine(""), "bestmove 0000");
+    EXPECT_EQ(BestMoveLine("0000"), "bestmove 0000");
+}
+
+// Field values of an info line by keyword; "pv" takes the rest of the line.
+std::map<std::string, std::string> InfoFields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::vector<std::string> w = Words(line);
+    for (size_t i = 1; i < w.size(); ++i) {
+        if (w[i] == "pv") {
+            std::string rest;
+            for (size_t j = i + 1; j < w.size(); ++j) rest += (rest.empty() ? "" : " ") + w[j];
+            fields["pv"] = rest;
+            break;
+        }
+        if (w[i] == "score" && i + 2 < w.size()) {
+            fields["score"] = w[i + 1] + " " + w[i + 2];
+            i += 2;
+        } else if (i + 1 < w.size()) {
+            fields[w[i]] = w[i + 1];
+            ++i;
+        }
+    }
+    return fields;
+}
+
+TEST(VelmoraUci, InfoLinesCarryTheSearchFiguresAndLegalMoves) {
+    UciProcess uci;
+    const std::string position = "position startpos moves d2d4 g8f6 c2c4";
+    std::set<std::string> legal;
+    for (const auto& [move, count] : RunPerft(uci, position, 1).perMove) legal.insert(move);
+    ASSERT_EQ(legal.size(), 22u);
+    uci.Send(position);
+    uci.Send("go depth 5");
+    std::vector<std::string> lines = uci.ReadUntil("bestmove");
+    int principal = 0, currMoves = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("info ", 0) != 0) continue;
+        auto f = InfoFields(line);
+        if (f.count("currmove")) {
+            ++currMoves;
+            EXPECT_TRUE(legal.count(f["currmove"])) << line;
+            EXPECT_GE(std::stoi(f["currmovenumber"]), 1) << line;
+            continue;
+        }
+        ++principal;
+        for (const char* key : {"depth", "seldepth", "score", "nodes", "nps", "time", "pv"})
+            EXPECT_TRUE(f.count(key)) << key << " missing in: " << line;
+        EXPECT_GE(std::stoi(f["seldepth"]), std::stoi(f["depth"])) << line;
+        EXPECT_EQ(f["score"].rfind("cp ", 0), 0u) << line;
+        EXPECT_TRUE(legal.count(FirstWord(f["pv"]))) << line;
+    }
+    EXPECT_GE(principal, 5);
+    EXPECT_GT(currMoves, 0);
+    std::vector<std::string> best = Words(lines.back());
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_TRUE(legal.count(best[1])) << lines.back();
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+TEST(VelmoraUci, MultiPvRanksStayWithinTheCount) {
+    UciProcess uci;
+    uci.Send("setoption name MultiPV value 3");
+    uci.Send("position startpos");
+    uci.Send("go depth 4");
+    std::set<std::string> ranks;
+    for (const std::string& line : uci.ReadUntil("bestmove")) {
+        auto f = InfoFields(line);
+        if (line.rfind("info ", 0) != 0 || f.count("currmove")) continue;
+        ASSERT_TRUE(f.count("multipv")) << line;
+        ranks.insert(f["multipv"]);
+    }
+    EXPECT_TRUE(ranks.count("1"));
+    for (const std::string& r : ranks) EXPECT_TRUE(r == "1" || r == "2" || r == "3") << r;
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+// A "stop" right behind "go" may reach the engine before the search has
+// started and cleared its stop word; the tool repeats it until the search ends.
+TEST(VelmoraUci, StopRightAfterGoIsNotLost) {
+    UciProcess uci;
+    for (int i = 0; i < 25; ++i) {
+        uci.Send("position startpos");
+        uci.Send("go infinite");
+        uci.Send("stop");
+        std::vector<std::string> words = Words(uci.ReadUntil("bestmove", 5000).back());
+        ASSERT_GE(words.size(), 2u) << "round " << i;
+        EXPECT_EQ(words[1].size(), 4u);
+    }
+    uci.Send("go ponder infinite");
+    uci.Send("ponderhit");
+    uci.Send("stop");
+    uci.ReadUntil("bestmove", 5000);
     uci.Send("quit");
     EXPECT_EQ(uci.Wait(), 0);
 }

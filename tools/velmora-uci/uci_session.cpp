@@ -246,8 +246,9 @@ void UciSession::OnDepth(int depth, int selectiveDepth) {
 }
 
 void UciSession::OnCurrMove(const char* move, int number, int /*count*/) {
-    Print("info depth " + std::to_string(depth_) + " currmove " + move + " currmovenumber " +
-          std::to_string(number));
+    // The engine reports a new depth only after the first move of it, so the
+    // line carries no depth.
+    Print(std::string("info currmove ") + move + " currmovenumber " + std::to_string(number));
     RedeliverPending();
 }
 
@@ -265,23 +266,41 @@ void UciSession::OnLine(const char* text, int32_t score) {
     // search that reported no line does not.
     const bool principal = depthSinceLine_;
     depthSinceLine_ = false;
-    lines_.push_back({text, score, principal ? depth_ : 0});
+    if (searchMultiPv_ <= 1) lines_.clear();
+    const std::string first = FirstWord(text);
+    ReportedLine* entry = nullptr;
+    for (ReportedLine& l : lines_)
+        if (FirstWord(l.text) == first) entry = &l;
+    if (!entry) {
+        lines_.push_back({text, score, 0});
+        entry = &lines_.back();
+    }
+    *entry = {text, score, principal ? depth_ : 0};
     if (principal) {
-        int64_t ms = std::max<int64_t>(ElapsedMs(), 0);
-        uint64_t nps = ms > 0 ? nodes_ * 1000 / static_cast<uint64_t>(ms) : nodes_;
-        std::string info =
-            "info depth " + std::to_string(depth_) + " seldepth " + std::to_string(selectiveDepth_);
+        // With several lines, a line's rank among the latest line of every
+        // root move, deeper lines first; lines below the last rank are kept
+        // for the ranking but not shown.
+        int rank = 1;
         if (searchMultiPv_ > 1) {
-            int rank = 1;
+            // Equal scores keep the order in which the moves were first seen,
+            // as the best move does.
             for (const ReportedLine& l : lines_) {
-                if (l.depth == depth_ && l.score > score && FirstWord(l.text) != FirstWord(text))
+                if (&l == entry) continue;
+                if (l.depth > depth_ || (l.depth == depth_ && l.score > score) ||
+                    (l.depth == depth_ && l.score == score && &l < entry))
                     ++rank;
             }
-            info += " multipv " + std::to_string(std::min(rank, searchMultiPv_));
         }
-        info += " score " + UciScore(score) + " nodes " + std::to_string(nodes_) + " nps " +
-                std::to_string(nps) + " time " + std::to_string(ms) + " pv " + text;
-        Print(info);
+        if (rank <= searchMultiPv_) {
+            int64_t ms = std::max<int64_t>(ElapsedMs(), 0);
+            uint64_t nps = ms > 0 ? nodes_ * 1000 / static_cast<uint64_t>(ms) : nodes_;
+            std::string info = "info depth " + std::to_string(depth_) + " seldepth " +
+                               std::to_string(selectiveDepth_);
+            if (searchMultiPv_ > 1) info += " multipv " + std::to_string(rank);
+            info += " score " + UciScore(score) + " nodes " + std::to_string(nodes_) + " nps " +
+                    std::to_string(nps) + " time " + std::to_string(ms) + " pv " + text;
+            Print(info);
+        }
     }
     RedeliverPending();
 }
