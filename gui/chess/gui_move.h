@@ -22,7 +22,15 @@ struct GuiMove {
         return IsPawnCode(piece) && (from - to == 32 || to - from == 32);
     }
     bool IsEnPassant() const { return (flags & EnPassantFlag) != 0; }
+    // A null move (a pass, as some databases record it: "--", "Z0") and the
+    // empty move of a tree root both have no moving piece.
+    bool IsNull() const { return piece == Empty; }
 };
+
+// The pass: MakeMove only hands the move to the other side.
+inline GuiMove NullMove() {
+    return GuiMove{};
+}
 
 // Moving and captured piece are deliberately not compared.
 inline bool SameMove(const GuiMove& a, const GuiMove& b) {

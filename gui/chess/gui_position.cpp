@@ -177,6 +177,14 @@ void GuiPosition::MakeMove(const GuiMove& move) {
         stateStack.reserve(stateStack.capacity() + StackBlock);
     stateStack.push_back(state | (static_cast<std::uint32_t>(halfmoveClock) << ClockShift));
 
+    if (move.IsNull()) {
+        state &= ~EnPassantMask;
+        if (halfmoveClock < MaxHalfmoveClock) ++halfmoveClock;
+        if (!whiteToMove) ++fullmoveNumber;
+        whiteToMove = !whiteToMove;
+        return;
+    }
+
     const Square from = move.from, to = move.to;
     const Colour mover = ColourOf(move.piece);
     squares[from] = Empty;
@@ -214,10 +222,13 @@ void GuiPosition::MakeMove(const GuiMove& move) {
 
 void GuiPosition::UnmakeMove(const GuiMove& move) {
     const Square from = move.from, to = move.to;
-    const Colour mover = ColourOf(move.piece);
-    squares[from] = move.piece;
-    squares[to] = Empty;
-    if (move.captured != Empty) squares[CapturedSquare(move)] = move.captured;
+    // The mover of a null move is the side that is not to move now.
+    const Colour mover = move.IsNull() ? Opponent(SideToMove()) : ColourOf(move.piece);
+    if (!move.IsNull()) {
+        squares[from] = move.piece;
+        squares[to] = Empty;
+        if (move.captured != Empty) squares[CapturedSquare(move)] = move.captured;
+    }
     if (move.IsCastling()) {
         const bool kingSide = to > from;
         squares[CastlingRookCorner(mover, kingSide)] = squares[CastlingRookTarget(mover, kingSide)];

@@ -2,12 +2,13 @@
 //
 // Headers of this library (include root gui/, e.g. #include "chess/gui_position.h"):
 //   chess/chess_types.h     PieceCode values, 0x88 Square helpers, Colour, castling bits
-//   chess/gui_move.h        GuiMove, EnPassantFlag, SameMove
+//   chess/gui_move.h        GuiMove, EnPassantFlag, SameMove, NullMove
 //   chess/gui_position.h    GuiPosition (board, make/unmake, legality, check, mate and
 //                           stalemate tests, InsufficientMaterial, IsValidSetup,
 //                           CastlingFromPlacement, PositionKey), LegalMoveFinder
 //   chess/move_text.h       PieceLetters (English / local / German), SquareName, WriteSan,
-//                           ReadMoveText, ReadCoordinateMove, CoordinateText, CheckMark
+//                           ReadMoveText, ReadCoordinateMove, CoordinateText, CheckMark,
+//                           IsNullMoveText
 //   chess/fen_text.h        ReadFen, WriteFen (8-bit and 16-bit forms)
 //   chess/text_narrowing.h  NarrowText / WidenText (16-bit GUI strings <-> 8-bit chess text)
 //   chess/move_list.h       LegalMoves (every legal move listed) and Perft
@@ -66,9 +67,10 @@ class GuiPosition {
     // king is not looked at). On success fills `move`; on failure leaves it.
     // A black pawn's promotion argument below 9 is raised by 8.
     bool TryMove(Square from, Square to, PieceCode promotion, GuiMove& move) const;
-    // Plays a move that TryMove accepted for this position; no checks.
+    // Plays a move that TryMove accepted for this position; no checks. A
+    // null move (GuiMove::IsNull) passes: side flips, en passant lapses.
     void MakeMove(const GuiMove& move);
-    // Takes back the move made last.
+    // Takes back the move made last (null moves included).
     void UnmakeMove(const GuiMove& move);
     // TryMove with no promotion, then make, LastMoveLegal, unmake.
     bool IsLegalMove(Square from, Square to);

@@ -107,6 +107,7 @@ std::string SquareName(Square square) {
 }
 
 std::string WriteSan(const GuiPosition& before, const GuiMove& move, const PieceLetters& letters) {
+    if (move.IsNull()) return "--";
     if (move.IsCastling()) return move.to > move.from ? "O-O" : "O-O-O";
     std::string san;
     if (IsPawnCode(move.piece)) {
@@ -137,6 +138,11 @@ std::string WriteSan(const GuiPosition& before, const GuiMove& move, const Piece
     if (move.captured != Empty) san.push_back('x');
     san += SquareName(move.to);
     return san;
+}
+
+bool IsNullMoveText(std::string_view text) {
+    while (!text.empty() && IsTrailingMark(text.back())) text.remove_suffix(1);
+    return text == "--" || text == "Z0" || text == "0000" || text == "@@@@";
 }
 
 std::string_view CheckMark(GuiPosition& after) {
@@ -312,6 +318,7 @@ std::string ReadCoordinateMove(GuiPosition& position, std::string_view text,
 }
 
 std::string CoordinateText(const GuiMove& move) {
+    if (move.IsNull()) return "0000";
     std::string text = SquareName(move.from) + SquareName(move.to);
     if (move.promotion != 0) text.push_back(EnglishPieceLetters().For(move.promotion));
     return text;

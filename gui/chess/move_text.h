@@ -31,8 +31,8 @@ const PieceLetters& GermanPieceLetters();
 // File letter and rank digit ("e4"); "??" for a square off the board.
 std::string SquareName(Square square);
 
-// SAN of `move` with the position in its state BEFORE the move. No check
-// mark: see CheckMark. Disambiguation follows the pseudo-legal reach of
+// SAN of `move` with the position in its state BEFORE the move ("--" for a
+// null move). No check mark: see CheckMark. Disambiguation follows the pseudo-legal reach of
 // the other pieces of the same code (a pinned twin still counts).
 std::string WriteSan(const GuiPosition& before, const GuiMove& move, const PieceLetters& letters);
 
@@ -52,7 +52,13 @@ bool ReadMoveText(GuiPosition& position, std::string_view text, GuiMove& move);
 std::string ReadCoordinateMove(GuiPosition& position, std::string_view text,
                                const PieceLetters& letters, GuiMove& move);
 
-// "e2e4", "e7e8Q" (promotion letter upper case whatever the colour).
+// "e2e4", "e7e8Q" (promotion letter upper case whatever the colour); "0000"
+// for a null move.
 std::string CoordinateText(const GuiMove& move);
+
+// Null-move spellings found in game files: "--", "Z0", "0000", "@@@@", each
+// optionally followed by check marks or glyphs. ReadMoveText never accepts
+// them (a pass is no legal move); the game file reader asks here first.
+bool IsNullMoveText(std::string_view text);
 
 }  // namespace velmora::chess

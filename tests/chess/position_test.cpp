@@ -302,6 +302,35 @@ TEST(Targets, LegalTargetsOfStartPieces) {
     EXPECT_TRUE(position.LegalTargets(Sq("d1")).empty());
 }
 
+TEST(NullMove, PassesTheTurnAndIsTakenBack) {
+    GuiPosition position;
+    position.Reset();
+    Play(position, {"e4", "a6", "e5", "d5"});
+    const GuiPosition before = position;
+    ASSERT_NE(position.EnPassantSquare(), 0);
+
+    position.MakeMove(NullMove());
+    EXPECT_EQ(WriteFen(position), "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 1 3");
+    position.MakeMove(NullMove());
+    EXPECT_EQ(WriteFen(position), "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 2 4");
+    position.UnmakeMove(NullMove());
+    position.UnmakeMove(NullMove());
+    EXPECT_EQ(position.squares, before.squares);
+    EXPECT_EQ(position.state, before.state);
+    EXPECT_EQ(position.whiteToMove, before.whiteToMove);
+    EXPECT_EQ(WriteFen(position), WriteFen(before));
+
+    EXPECT_EQ(WriteSan(position, NullMove(), EnglishPieceLetters()), "--");
+    EXPECT_EQ(CoordinateText(NullMove()), "0000");
+    for (const char* text : {"--", "Z0", "0000", "@@@@", "Z0+"}) {
+        EXPECT_TRUE(IsNullMoveText(text)) << text;
+        GuiMove move;
+        EXPECT_FALSE(ReadMoveText(position, text, move)) << "a pass is no legal move: " << text;
+    }
+    EXPECT_FALSE(IsNullMoveText("-"));
+    EXPECT_FALSE(IsNullMoveText("e4"));
+}
+
 TEST(Counters, HalfmoveClockAndMoveNumberFollowTheMoves) {
     GuiPosition position;
     position.Reset();
