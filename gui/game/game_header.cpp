@@ -58,6 +58,8 @@ void GameHeader::ClearForReading() {
     fen.clear();
     whiteElo = 0;
     blackElo = 0;
+    whiteEloText.reset();
+    blackEloText.reset();
     result = ResultUnknown;
     otherTags.Clear();
     iterationPosition = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,10 @@ struct GameHeader {
     std::string fen;   // set-up position in six-field form; empty for the standard start
     std::int16_t whiteElo = 0;
     std::int16_t blackElo = 0;
+    // The text of a WhiteElo or BlackElo tag that held no rating ("?", "",
+    // a number out of range); written back as it was while the rating is 0.
+    std::optional<std::string> whiteEloText;
+    std::optional<std::string> blackEloText;
     GameResult result = ResultUnknown;
     TagMap otherTags;
     std::int32_t iterationPosition = 0;  // running walk over otherTags

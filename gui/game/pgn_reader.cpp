@@ -1,5 +1,6 @@
 #include "game/pgn_reader.h"
 
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,16 @@ void ApplyTag(GameHeader& header, std::string_view name, std::string value, Head
     info.knownTag = true;
     if (tag == KnownTag::SetUp) return;
     if (tag == KnownTag::Result) info.resultTag = true;
+    if (tag == KnownTag::WhiteElo || tag == KnownTag::BlackElo) {
+        const std::int16_t elo = EloFromText(value);
+        (tag == KnownTag::WhiteElo ? header.whiteElo : header.blackElo) = elo;
+        auto& text = tag == KnownTag::WhiteElo ? header.whiteEloText : header.blackEloText;
+        if (elo == 0)
+            text = std::move(value);
+        else
+            text.reset();
+        return;
+    }
     if (value == "?" || value.starts_with("????")) value.clear();
     switch (tag) {
         case KnownTag::Event:
@@ -91,12 +102,6 @@ void ApplyTag(GameHeader& header, std::string_view name, std::string value, Head
             break;
         case KnownTag::Round:
             header.round = std::move(value);
-            break;
-        case KnownTag::WhiteElo:
-            header.whiteElo = EloFromText(value);
-            break;
-        case KnownTag::BlackElo:
-            header.blackElo = EloFromText(value);
             break;
         case KnownTag::White:
             header.white = std::move(value);
@@ -200,6 +205,16 @@ bool SkipCommentBeforeTags(PgnLineReader& in, HeldLine first) {
 
 // --- movetext ---------------------------------------------------------------
 
+// [Name "value"] and nothing else on the line.
+bool LooksLikeTagLine(std::string_view t) {
+    std::size_t i = 1;
+    while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
+    if (i == 1 || i >= t.size() || !IsBlank(t[i])) return false;
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    const std::string_view rest = Trim(t.substr(i));
+    return rest.size() >= 3 && rest.front() == '"' && rest.ends_with("\"]");
+}
+
 class MoveTextReader {
   public:
     MoveTextReader(ChessGame& game, PgnLineReader& in, bool resultTagSeen)
@@ -257,15 +272,18 @@ std::string MoveTextReader::MoveLabel() const {
 
 void MoveTextReader::Run() {
     std::string line;
+    bool previousLineEmpty = false;
     while (!ended_ && in_.ReadLine(line)) {
-        if (!commentOpen_) {
-            const std::string_view t = TrimLeft(line);
-            if (!t.empty() && t[0] == '[') {
-                in_.PushBack(std::move(line));
-                break;
-            }
-            if (!t.empty() && t[0] == '%') continue;
+        const std::string_view t = TrimLeft(line);
+        // An unclosed comment would swallow the games after it; an empty
+        // line followed by a whole tag line is taken as the next game.
+        if (!t.empty() && t[0] == '[' &&
+            (!commentOpen_ || (previousLineEmpty && LooksLikeTagLine(t)))) {
+            in_.PushBack(std::move(line));
+            break;
         }
+        previousLineEmpty = t.empty();
+        if (!commentOpen_ && !t.empty() && t[0] == '%') continue;
         restAt_ = std::string::npos;
         ProcessLine(line);
         if (ended_ && restAt_ != std::string::npos) {

@@ -27,8 +27,13 @@ std::string_view OrPlaceholder(const std::string& value, std::string_view placeh
 std::string EscapeTagValue(std::string_view value) {
     std::string out;
     out.reserve(value.size());
-    for (char c : value) {
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        // A backslash needs doubling only where a reader would take it as an
+        // escape: before a quote or a backslash, or before the closing quote.
+        const bool escapeBackslash =
+            c == '\\' && (i + 1 == value.size() || value[i + 1] == '"' || value[i + 1] == '\\');
+        if (c == '"' || escapeBackslash) {
             out.push_back('\\');
             out.push_back(c);
         } else if (c == '\r' || c == '\n') {
@@ -97,8 +102,14 @@ std::string FormatGame(const ChessGame& game) {
     AppendTag(out, "Round", OrPlaceholder(h.round, "?"));
     AppendTag(out, "White", OrPlaceholder(h.white, "?"));
     AppendTag(out, "Black", OrPlaceholder(h.black, "?"));
-    if (h.whiteElo != 0) AppendTag(out, "WhiteElo", EloText(h.whiteElo));
-    if (h.blackElo != 0) AppendTag(out, "BlackElo", EloText(h.blackElo));
+    if (h.whiteElo != 0)
+        AppendTag(out, "WhiteElo", EloText(h.whiteElo));
+    else if (h.whiteEloText)
+        AppendTag(out, "WhiteElo", *h.whiteEloText);
+    if (h.blackElo != 0)
+        AppendTag(out, "BlackElo", EloText(h.blackElo));
+    else if (h.blackEloText)
+        AppendTag(out, "BlackElo", *h.blackEloText);
     AppendTag(out, "Result", ResultText(h.result));
     if (!h.fen.empty()) {
         AppendTag(out, "SetUp", "1");

@@ -10,8 +10,9 @@
 
 namespace velmora::game {
 
-// The tag value as it stands between the quotes: quote and backslash
-// escaped, line breaks written as blanks (a tag is one line).
+// The tag value as it stands between the quotes: a quote escaped, a
+// backslash doubled where it would otherwise read as an escape, line
+// breaks written as blanks (a tag is one line).
 std::string EscapeTagValue(std::string_view value);
 
 // Cuts movetext into lines: at the first blank 60 or more characters into a
