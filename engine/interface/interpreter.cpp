@@ -53,6 +53,8 @@ void PrepareSearchContext() {
 }
 
 void SetPosition(const Words& words) {
+    // The running search works on the context that a new position rebuilds.
+    if (searchState.load() != SearchState::Idle) return;
     if (words.size() < 2) return;
     size_t next = 2;
     bool movesFollow = false;

@@ -118,11 +118,15 @@ TEST_F(InterpreterTest, GoWithoutALevelKeepsThePreviousOne) {
     EXPECT_EQ(Level().mode, MoveTime);
 }
 
-TEST_F(InterpreterTest, GoIsIgnoredWhileASearchRuns) {
+TEST_F(InterpreterTest, GoAndPositionAreIgnoredWhileASearchRuns) {
     ApplyGo("go depth 5");
     searchState = SearchState::Pondering;
     Command("go depth 9");
     EXPECT_EQ(searchLimits.maxDepth, 5);
+    searchState = SearchState::Searching;
+    Command("position startpos moves e2e4");
+    EXPECT_EQ(gamePosition.board[13], 2) << "the pawn is still on e2";
+    EXPECT_EQ(gamePosition.side, 0);
     searchState = SearchState::Idle;
 }
 
