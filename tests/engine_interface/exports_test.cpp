@@ -9,6 +9,7 @@
 #include "interface/engine_state.h"
 #include "interface/search_report.h"
 #include "search/hash_tables.h"
+#include "search/limits.h"
 #include "search/search_entry.h"
 
 namespace {
@@ -105,6 +106,22 @@ TEST_F(ExportsTest, LevelTexts) {
     EXPECT_STREQ(QuellarSetInfinite(), "infinite");
     // Seconds beyond 24 days saturate instead of wrapping negative.
     EXPECT_STREQ(QuellarSetBlitz(3000000, 0), "wtime 2147483647 btime 2147483647");
+}
+
+// Hosts that count in milliseconds hand over their own "go" words.
+TEST_F(ExportsTest, GoParametersOptionPassesExactMilliseconds) {
+    QuellarSetDepth(3);
+    QuellarSetParam("Go Parameters", "wtime 1234 btime 5678 winc 17 binc 19");
+    EXPECT_EQ(goParameters, "wtime 1234 btime 5678 winc 17 binc 19");
+    QuellarSetStartPosition();
+    QuellarEnterMove("e2e4");
+    QuellarAnalyse(0, 1);
+    EXPECT_EQ(searchLimits.mode, GameInTime);
+    EXPECT_EQ(searchLimits.gameTime, 5678);
+    EXPECT_EQ(searchLimits.gameIncrement, 19);
+    // Without a value the name is a button that does nothing.
+    QuellarSetParam("Go Parameters", "");
+    EXPECT_EQ(goParameters, "wtime 1234 btime 5678 winc 17 binc 19");
 }
 
 TEST_F(ExportsTest, PositionCommandIsConsumedByTheAnalysis) {
