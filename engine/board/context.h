@@ -42,7 +42,7 @@ constexpr int kMoveAreaEntries = kMaxPly * (kMaxPlyMoves + 1) + 1;
 constexpr int kRootMoveEntries = 221;  // 220 moves and the end entry
 constexpr int kHistorySize = 8386;
 constexpr int kKeyStackSize = 202;     // 100 game positions, 100 plies, spare
-constexpr int kRemovedStackSize = kMaxPly + 28;  // one capture per ply, spare
+constexpr int kRemovedStackSize = 30;  // a path captures at most the 30 non-king pieces
 
 // Bits of PlyRecord::generated.
 constexpr uint8_t kCapturesGenerated = 1;

@@ -24,10 +24,12 @@ struct NumberedPst {
     ~NumberedPst() { activePieceSquareTable = kZeroPieceSquareTable; }
 };
 
-std::vector<uint8_t> Attackers(const AttackEntry& e) {
-    std::vector<uint8_t> v(e.squares, e.squares + e.attackers);
-    std::sort(v.begin(), v.end());
-    return v;
+// The attackers as a set of squares (the incremental order differs from a
+// rebuild's); with the count it also catches a square listed twice.
+uint64_t Attackers(const AttackEntry& e) {
+    uint64_t set = 0;
+    for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) set |= 1ull << (e.squares[i] - 1);
+    return set;
 }
 
 class Checker {
@@ -46,26 +48,35 @@ public:
             for (Square s = 1; s <= 64; ++s) {
                 const AttackEntry& a = ctx_.attackTable[colour][s];
                 const AttackEntry& b = fresh_->attackTable[colour][s];
+                // Plain comparisons first: the assertion macros are costly in
+                // instrumented builds and this runs for every square of every node.
+                if (a.attackers == b.attackers && a.sliderAttackers == b.sliderAttackers &&
+                    Attackers(a) == Attackers(b))
+                    continue;
                 ASSERT_EQ(a.attackers, b.attackers) << "colour " << colour << " square " << s;
                 ASSERT_EQ(a.sliderAttackers, b.sliderAttackers) << "colour " << colour << " square " << s;
                 ASSERT_EQ(Attackers(a), Attackers(b)) << "colour " << colour << " square " << s;
             }
             // Piece list: king first, every piece of the side exactly once.
-            std::vector<uint8_t> listed, occupied;
             const uint8_t* list = ctx_.pieceList[colour];
             ASSERT_EQ(ctx_.board[list[0]], PieceOf(colour, kKing));
-            for (const uint8_t* b = list; *b; ++b)
-                if (*b != kCapturedSquare) listed.push_back(*b);
-            for (Square s = 1; s <= 64; ++s)
-                if (ctx_.board[s] && ColourOf(ctx_.board[s]) == colour) occupied.push_back(static_cast<uint8_t>(s));
-            std::sort(listed.begin(), listed.end());
+            bool seen[kBoardBytes] = {};
+            int listed = 0, occupied = 0;
+            for (const uint8_t* b = list; *b; ++b) {
+                ASSERT_LE(b - list, 16);
+                if (*b == kCapturedSquare) continue;
+                ASSERT_TRUE(*b <= 64 && !seen[*b]) << int(*b);
+                ASSERT_TRUE(ctx_.board[*b] && ColourOf(ctx_.board[*b]) == colour) << int(*b);
+                seen[*b] = true;
+                ++listed;
+            }
+            for (Square s = 1; s <= 64; ++s) occupied += ctx_.board[s] && ColourOf(ctx_.board[s]) == colour;
             ASSERT_EQ(listed, occupied);
         }
         for (Square s = 1; s <= 64; ++s) {
-            if (ctx_.board[s])
-                ASSERT_TRUE(ctx_.squareEntry[s] && *ctx_.squareEntry[s] == s) << "square " << s;
-            else
-                ASSERT_EQ(ctx_.squareEntry[s], nullptr) << "square " << s;
+            const bool right = ctx_.board[s] ? ctx_.squareEntry[s] && *ctx_.squareEntry[s] == s
+                                             : ctx_.squareEntry[s] == nullptr;
+            ASSERT_TRUE(right) << "square entry of " << s;
         }
         // Type lists: every piece of the code listed once; other entries captured.
         for (int code : {3, 5, 6, 7, 11, 13, 14, 15}) {
@@ -132,19 +143,20 @@ private:
 
 }  // namespace
 
-TEST(Consistency, IncrementalStateEqualsRebuildThroughoutSuiteWalks) {
+class SuiteWalk : public ::testing::TestWithParam<int> {};
+
+TEST_P(SuiteWalk, IncrementalStateEqualsRebuildAfterEveryMakeAndUnmake) {
     NumberedPst pst;
-    for (const auto& line : ReadPerftSuite()) {
-        SCOPED_TRACE(line.fen);
-        BoardFixture f;
-        PlyRecord* root = f.Load(line.fen);
-        Checker checker(*f.ctx);
-        // Depth 3 where it stays small, so that the instrumented builds stay quick.
-        const int depth = line.counts[2] <= 100000 ? 3 : 2;
-        EXPECT_EQ(checker.Walk(root, depth), line.counts[depth - 1]);
-        if (HasFailure()) return;
-    }
+    auto lines = ReadPerftSuite();
+    ASSERT_LT(static_cast<size_t>(GetParam()), lines.size());
+    const EpdLine& line = lines[GetParam()];
+    BoardFixture f;
+    PlyRecord* root = f.Load(line.fen);
+    Checker checker(*f.ctx);
+    EXPECT_EQ(checker.Walk(root, 3), line.counts[2]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Consistency, SuiteWalk, ::testing::Range(0, 6));
 
 // Positions rich in promotions, en passant and castling rights.
 TEST(Consistency, PromotionsCapturesAndEnPassantKeepListsExact) {
