@@ -1,6 +1,7 @@
 #include "search/book_seam.h"
 
-// The opening book is not part of the engine yet: no root is in the book.
-Move LookUpBookMove(SearchContext&, PlyRecord*) {
-    return kNoMove;
+#include "book/book.h"
+
+Move LookUpBookMove(SearchContext& ctx, PlyRecord* root) {
+    return BookMoveForRoot(ctx, *root);
 }

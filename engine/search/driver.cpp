@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/values.h"
+#include "book/learning.h"
 #include "eval/eval_setup.h"
 #include "eval/evaluate.h"
 #include "eval/prepare_root.h"
@@ -589,6 +590,7 @@ SearchOutcome RunSearchDriver() {
         AllotTime(searchLimits, engineParams.ponder);
         S.quickMove = Target() < 3001;
     }
+    if (engineParams.positionLearning) LookUpLearnedRecords(ctx, root);
     const bool endgame = eval::gEval.rootIsEndgamePhase();
     eval::ResetLazyMargins(ctx, *root);
     S.easyThreshold = endgame ? 82 : 72;
@@ -729,6 +731,10 @@ SearchOutcome RunSearchDriver() {
     gDriverStatistics.nodes = ctx.nodes;
     gDriverStatistics.elapsedMs = Elapsed();
     gDriverStatistics.searched = searched;
+    if (searched && engineParams.positionLearning && !S.quickMove && S.learnFlag &&
+        engineParams.multiPv == 1 && searchMoves.empty() && S.bestMove != kNoMove) {
+        StoreLearnedRecord(*root);
+    }
     ReportClosingSummary(ctx);
     while (searchState.load() == SearchState::Pondering && !Stopped()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
