@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 
 class UciProcess {
   public:
-    UciProcess() {
+    explicit UciProcess(const char* binary = VELMORA_UCI_BINARY) {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid_ = fork();
@@ -31,7 +32,7 @@ class UciProcess {
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);
             close(fromChild[0]);
-            execl(VELMORA_UCI_BINARY, VELMORA_UCI_BINARY, static_cast<char*>(nullptr));
+            execl(binary, binary, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
@@ -229,6 +230,43 @@ TEST(VelmoraUci, PerftFollowsPositionMovesAndListsRootMoves) {
     PerftResult fen = RunPerft(
         uci, "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4", 2);
     EXPECT_EQ(fen.total, 600u);
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+// Positions reached by random games, checked move by move against another
+// program's generator (Debian's stockfish, when it is installed).
+TEST(VelmoraUci, PerftAgreesWithAnIndependentEngineOnRandomPositions) {
+    const char* kPeer = "/usr/games/stockfish";
+    if (access(kPeer, X_OK) != 0) GTEST_SKIP() << "no stockfish to compare with";
+    UciProcess uci;
+    UciProcess peer(kPeer);
+    peer.Send("uci");
+    peer.ReadUntil("uciok");
+    std::mt19937 random(20261218);
+    const std::vector<std::string> starts = {
+        "startpos", "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
+    int compared = 0;
+    for (int game = 0; game < 24; ++game) {
+        std::string position = "position " + starts[game % starts.size()] + " moves";
+        for (int ply = 0; ply < 60; ++ply) {
+            PerftResult own = RunPerft(uci, position, ply % 6 == 5 ? 3 : 1);
+            if (ply % 6 == 5) {
+                PerftResult other = RunPerft(peer, position, 3);
+                EXPECT_EQ(own.perMove, other.perMove) << position;
+                EXPECT_EQ(own.total, other.total) << position;
+                ++compared;
+            }
+            if (own.perMove.empty()) break;
+            auto pick = own.perMove.begin();
+            std::advance(pick, random() % own.perMove.size());
+            position += " " + pick->first;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    peer.Send("quit");
     uci.Send("quit");
     EXPECT_EQ(uci.Wait(), 0);
 }
