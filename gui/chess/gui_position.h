@@ -13,6 +13,8 @@
 //   chess/text_narrowing.h  NarrowText / WidenText (16-bit GUI strings <-> 8-bit chess text)
 //   chess/move_list.h       LegalMoves (every legal move listed) and Perft
 //   chess/chess_rules.h     includes all of the above
+// Internal to the library: chess/geometry_tables.h (attack difference tables),
+// chess/candidate_moves.h (candidate destinations shared by the move searches).
 #pragma once
 
 #include <array>

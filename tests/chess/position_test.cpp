@@ -105,6 +105,16 @@ TEST(CastlingRights, KingAndRookMovesClearTheirRights) {
     EXPECT_EQ(position.CastlingRights(), WhiteLongCastle);
 }
 
+// A right set by hand (the set-up dialog writes the state directly) must not
+// move a rook that is not there.
+TEST(CastlingRights, RightWithoutItsRookAllowsNoCastling) {
+    GuiPosition position = FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    position.state |= WhiteShortCastle | WhiteLongCastle;
+    GuiMove move;
+    EXPECT_FALSE(position.TryMove(E1, G1, 0, move));
+    EXPECT_FALSE(position.TryMove(E1, C1, 0, move));
+}
+
 TEST(CastlingRights, FromPlacementGrantsOnlyWhereKingAndRookStand) {
     GuiPosition position = FromFen("r3k3/8/8/8/8/8/8/R4K1R w - - 0 1");
     position.CastlingFromPlacement();
