@@ -53,29 +53,11 @@ bool ChessGame::SetupFromFen(std::string_view fen) {
 }
 
 void ChessGame::MakeNodeMove(MoveNode& node) {
-    if (!node.IsNullMove()) {
-        position.MakeMove(node.move);
-        return;
-    }
-    node.nullMoveSavedState = position.state;
-    node.nullMoveSavedHalfmoves = position.HalfmoveClock();
-    position.state &= ~chess::EnPassantMask;
-    const bool blackMoved = !position.whiteToMove;
-    position.SetMoveCounters(position.HalfmoveClock() + 1,
-                             position.FullmoveNumber() + (blackMoved ? 1 : 0));
-    position.whiteToMove = !position.whiteToMove;
+    position.MakeMove(node.move);
 }
 
 void ChessGame::UnmakeNodeMove(MoveNode& node) {
-    if (!node.IsNullMove()) {
-        position.UnmakeMove(node.move);
-        return;
-    }
-    position.whiteToMove = !position.whiteToMove;
-    const bool blackMoved = !position.whiteToMove;
-    position.state = node.nullMoveSavedState;
-    position.SetMoveCounters(node.nullMoveSavedHalfmoves,
-                             position.FullmoveNumber() - (blackMoved ? 1 : 0));
+    position.UnmakeMove(node.move);
 }
 
 void ChessGame::EnterNode(MoveNode& node) {
@@ -114,9 +96,7 @@ bool ChessGame::AddMove(const GuiMove& move, bool interactive) {
 
     auto* node = new MoveNode;
     node->move = move;
-    if (move.from == move.to) {  // a null move
-        node->sanLocal = node->sanEnglish = "--";
-    } else {
+    {
         position.UnmakeMove(move);
         node->sanLocal = chess::WriteSan(position, move, localLetters);
         node->sanEnglish =
@@ -128,7 +108,7 @@ bool ChessGame::AddMove(const GuiMove& move, bool interactive) {
         node->sanLocal += mark;
         node->sanEnglish += mark;
     }
-    const bool whiteMoved = !chess::IsBlackPiece(move.piece);
+    const bool whiteMoved = !position.whiteToMove;  // the move is made already
     node->moveNumber = current.moveNumber + (whiteMoved ? 1 : 0);
 
     if (!current.firstChild) {
@@ -206,27 +186,9 @@ bool ChessGame::PlayMove(const GuiMove& move, bool interactive) {
 }
 
 bool ChessGame::PlayNullMove() {
+    // Passing out of check would leave the king capturable.
     if (position.InCheck()) return false;
-    const chess::Colour mover = position.SideToMove();
-    const chess::Square king = position.KingSquare(mover);
-    if (king == chess::NoSquare) return false;
-    GuiMove pass;
-    pass.from = pass.to = static_cast<std::int8_t>(king);
-    pass.piece = chess::King | mover;
-
-    MoveNode& current = *tree.Current();
-    auto* node = new MoveNode;
-    node->move = pass;
-    node->sanLocal = node->sanEnglish = "--";
-    node->moveNumber = current.moveNumber + (mover == chess::White ? 1 : 0);
-    tree.AppendChild(current, node);
-    MakeNodeMove(*node);
-    EnterNode(*node);
-    tree.InvalidateText();
-    node->positionKey = position.PositionKey();
-    DetectGameEnd();
-    if (services.clock) services.clock->MovePlayed();
-    return true;
+    return !PlayMove(chess::NullMove(), false);
 }
 
 bool ChessGame::StepForward(MoveNode* child) {
@@ -300,7 +262,7 @@ bool ChessGame::PromoteVariation() {
 MoveNode* ChessGame::LastMoveOf(chess::Colour colour) const {
     MoveNode* current = tree.Current();
     if (current->IsRoot()) return nullptr;
-    if (chess::ColourOf(current->move.piece) == colour) return current;
+    if ((colour == chess::White) == current->IsWhiteMove()) return current;
     return current->parent->IsRoot() ? nullptr : current->parent;
 }
 

@@ -41,15 +41,16 @@ std::int32_t ColourRuns::NextColourChange(std::int32_t x, RgbColour& colour) con
             colour = c;
         }
     };
+    // The highlight first: where it starts together with a run, it wins.
+    if (highlightFirst_ >= 0) {
+        consider(highlightFirst_, highlightColour_);
+        consider(highlightLast_ + 1, RunColourAt(highlightLast_ + 1));
+    }
     for (const ColourRun& run : runs_)
         if (run.start > x) {
             consider(run.start, run.colour);
             break;
         }
-    if (highlightFirst_ >= 0) {
-        consider(highlightFirst_, highlightColour_);
-        consider(highlightLast_ + 1, RunColourAt(highlightLast_ + 1));
-    }
     return best;
 }
 

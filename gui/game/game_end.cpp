@@ -9,7 +9,6 @@ namespace {
 // they end the repetition and 50-move walk. The root counts as one.
 bool IsIrreversible(const MoveNode& node) {
     if (node.IsRoot()) return true;
-    if (node.IsNullMove()) return false;
     return chess::IsPawnCode(node.move.piece) || node.move.captured != chess::Empty ||
            node.move.IsCastling();
 }

@@ -19,9 +19,7 @@ inline constexpr std::uint8_t EndStalemate = 16;
 inline constexpr std::int32_t NoEvaluation = 100000;
 
 struct MoveNode {
-    // Empty in the root. A null move (the side to move passes) has the
-    // mover's king as `piece` and from = to = the king's square.
-    chess::GuiMove move;
+    chess::GuiMove move;  // empty in the root; elsewhere an empty move is a null move (a pass)
     std::int32_t moveNumber = 0;
     std::uint8_t endFlags = 0;
     std::uint8_t nagMove = 0;
@@ -37,14 +35,13 @@ struct MoveNode {
     std::string sanLocal;
     std::string sanEnglish;
     std::uint8_t onPath = 0;
-    // A null move cannot use the rules' state stack, so it keeps the state
-    // word (castling rights, en-passant square) and counters it replaced.
-    std::uint32_t nullMoveSavedState = 0;
-    std::int32_t nullMoveSavedHalfmoves = 0;
 
     bool IsRoot() const { return parent == nullptr; }
-    bool IsNullMove() const { return parent != nullptr && move.from == move.to; }
-    bool IsWhiteMove() const { return !chess::IsBlackPiece(move.piece) && !IsRoot(); }
+    bool IsNullMove() const { return parent != nullptr && move.IsNull(); }
+    // White's moves raise the move number; this also tells the side of a
+    // null move, which has no piece to go by.
+    bool IsWhiteMove() const { return parent != nullptr && moveNumber != parent->moveNumber; }
+    bool IsBlackMove() const { return parent != nullptr && moveNumber == parent->moveNumber; }
     bool IsMainContinuation() const { return parent != nullptr && parent->firstChild == this; }
 };
 

@@ -137,7 +137,9 @@ void WriteTree(const MoveNode& root, Sink& sink, bool displayForm,
             }
             setOffset(*first, sink.Length());
             sink.Run(sink.Length(), DepthColour(top.depth));
-            sink.Node(*first, displayForm && first->nextSibling != nullptr);
+            // After the alternatives of the move before, the display form
+            // numbers Black's move again ("2...Sc6").
+            sink.Node(*first, displayForm && top.line->nextSibling != nullptr);
             top.main = first;
             top.nextAlt = first->nextSibling;
             top.started = true;

@@ -397,13 +397,17 @@ void MoveTextReader::ProcessWord(std::string_view word) {
         StoreNag(nag);
         return;
     }
+    if (chess::IsNullMoveText(word)) {
+        PlayNull();
+        return;
+    }
     if (word.size() > 4 && word.ends_with("e.p.")) word.remove_suffix(4);
     if (word.back() == '.') return;  // a move number ("12." or "12...")
     while (!word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '.') &&
            !word.starts_with("0-"))
         word.remove_prefix(1);
     if (word.empty() || word == "+" || word == "#" || word == "ep" || word == "e.p.") return;
-    if (word == "--" || word == "Z0" || word == "z0") {
+    if (chess::IsNullMoveText(word)) {  // "3.--"
         PlayNull();
         return;
     }
@@ -490,17 +494,21 @@ void MoveTextReader::StoreNag(int nag) {
     MoveNode& node = *game_.Current();
     if (node.IsRoot()) return;
     const auto value = static_cast<std::uint8_t>(nag);
-    switch (NagField(nag)) {
-        case 1:
-            node.nagMove = value;
-            break;
-        case 3:
-            node.nagPrefix = value;
-            break;
-        default:
-            node.nagPosition = value;
-            break;
+    std::uint8_t* fields[3] = {&node.nagMove, &node.nagPosition, &node.nagPrefix};
+    const int home = NagField(nag) - 1;
+    for (std::uint8_t* f : fields)
+        if (*f == value) return;
+    // A second annotation of the same kind takes a free field rather than
+    // replacing the first, so that no annotation of the file is lost; the
+    // fields after its own come first, which keeps the written order.
+    for (int k = 0; k < 3; ++k) {
+        std::uint8_t* f = fields[(home + k) % 3];
+        if (*f == 0) {
+            *f = value;
+            return;
+        }
     }
+    *fields[home] = value;
 }
 
 // Blanks, tabs and line ends become single blanks; consecutive comments of
