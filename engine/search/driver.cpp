@@ -143,6 +143,11 @@ bool MaterialCannotMate(const PlyRecord* root) {
     return (w == 0 && b == 0) || (w == 325 && b == 0) || (w == 0 && b == 325);
 }
 
+// Positions since the last irreversible move that make the fifty-move draw:
+// the one after that move and 100 reversible plies (a halfmove clock of 100).
+// Counting 100 positions would stop one ply early, with legal moves left.
+constexpr int kFiftyMovePositions = 100;
+
 int ChildrenSince(const SearchContext& ctx, const PlyRecord* root) {
     return static_cast<int>(ctx.keyStackTop - root->repetitionBase + 1);
 }
@@ -607,7 +612,8 @@ SearchOutcome RunSearchDriver() {
 
     bool searched = false;
     bool ended = false;
-    if (S.rootCount == 0 || ChildrenSince(ctx, root) >= 100 || MaterialCannotMate(root)) {
+    if (S.rootCount == 0 || ChildrenSince(ctx, root) > kFiftyMovePositions ||
+        MaterialCannotMate(root)) {
         linesSent = true;
         ended = true;
     }

@@ -126,6 +126,28 @@ TEST_F(DriverTest, NoSearchWithoutMatingMaterialOrLegalMoves) {
     }
 }
 
+// The game's own fifty-move count: at a halfmove clock of 99 the game goes on
+// and the engine must move; at 100 it is drawn and nothing is searched.
+TEST_F(DriverTest, FiftyMoveRuleOfTheGameAtTheRoot) {
+    const char* cycle[4] = {"g1f3", "e8d8", "f3g1", "d8e8"};
+    for (int plies : {99, 100}) {
+        std::string moves;
+        for (int i = 0; i < plies; ++i) moves += std::string(i ? " " : "") + cycle[i % 4];
+        Command("position fen 4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1 moves " + moves);
+        ASSERT_EQ(gamePosition.current, static_cast<size_t>(plies));
+        searchState = SearchState::Searching;
+        const SearchOutcome outcome = RunSearchDriver();
+        searchState = SearchState::Idle;
+        if (plies == 99) {
+            EXPECT_NE(outcome.bestMove, kNoMove);
+            EXPECT_TRUE(gDriverStatistics.searched);
+        } else {
+            EXPECT_EQ(outcome.bestMove, kNoMove);
+            EXPECT_FALSE(gDriverStatistics.searched);
+        }
+    }
+}
+
 TEST_F(DriverTest, MultiPvReportsDistinctFirstMoves) {
     Analyse("startpos", "depth 4", 3);
     std::set<std::string> firstMoves;
