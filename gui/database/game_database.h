@@ -107,6 +107,8 @@ class GameDatabase {
     // For tests: the largest value an index entry may hold.
     void SetMaxIndexEntry(std::uint64_t maxEntry) { maxEntry_ = maxEntry; }
 
+    // Where the games begin, as indexed.
+    const GameIndex& Index() const { return index_; }
     DatabaseError LastError() const { return error_; }
     bool IsIndexed() const { return indexed_; }
     FileOps& Ops() const { return ops_; }
