@@ -370,6 +370,22 @@ TEST(VelmoraUci, InfoLinesCarryTheSearchFiguresAndLegalMoves) {
     EXPECT_EQ(uci.Wait(), 0);
 }
 
+// A mate in one is 29999 inside the engine, 32766 at the exports and "mate 1"
+// for the host.
+TEST(VelmoraUci, AMateInOneIsReportedAsMate) {
+    UciProcess uci;
+    uci.Send("position fen 6k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1");
+    uci.Send("go depth 3");
+    std::vector<std::string> lines = uci.ReadUntil("bestmove");
+    ASSERT_GE(lines.size(), 2u);
+    auto last = InfoFields(lines[lines.size() - 2]);
+    EXPECT_EQ(last["score"], "mate 1");
+    EXPECT_EQ(last["pv"], "b1b8");
+    EXPECT_EQ(lines.back(), "bestmove b1b8");
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
 TEST(VelmoraUci, MultiPvRanksStayWithinTheCount) {
     UciProcess uci;
     uci.Send("setoption name MultiPV value 3");
