@@ -317,10 +317,10 @@ void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, 
     WriteEntry(a, lock, move, 0, ScoreToTable(score, 0), depth, tableAge);
 }
 
-const TTEntry& DepthPreferredSlot(int side, uint32_t key) {
+TTEntry& DepthPreferredSlot(int side, uint32_t key) {
     return SlotA(side, key);
 }
-const TTEntry& AlwaysReplaceSlot(int side, uint32_t key) {
+TTEntry& AlwaysReplaceSlot(int side, uint32_t key) {
     return SlotB(side, key);
 }
 

@@ -108,9 +108,10 @@ void StoreQuiescence(int side, uint32_t key, uint32_t lock, uint32_t move, int s
                      uint8_t flags, int ply);
 void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth);
 
-// Raw slots for replacement decisions and tests (depth-preferred A, always-replace B).
-const TTEntry& DepthPreferredSlot(int side, uint32_t key);
-const TTEntry& AlwaysReplaceSlot(int side, uint32_t key);
+// Raw slots (depth-preferred A, always-replace B) for replacement decisions,
+// for planting learned entries and for tests. Word 0 is stored folded.
+TTEntry& DepthPreferredSlot(int side, uint32_t key);
+TTEntry& AlwaysReplaceSlot(int side, uint32_t key);
 
 // Test hook: table arrays larger than this many bytes fail to allocate.
 void SetTableAllocationLimitForTesting(uint64_t bytes);

@@ -1,7 +1,7 @@
 // Where the command interpreter and the search driver meet. "go" fills the
-// level (search/limits.h) and the words below, then calls RunSearchDriver on
-// its own thread; "stop" and "ponderhit" arrive on another thread and touch
-// only the atomic words here.
+// level (search/limits.h) and the words below, then calls RunSearchDriver in
+// the caller's thread; "stop" and "ponderhit" arrive from another thread and
+// touch only the atomic words here (and the atomic times of the level).
 #pragma once
 
 #include <atomic>

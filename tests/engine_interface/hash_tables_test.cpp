@@ -79,8 +79,7 @@ TEST_F(HashTablesTest, ProbeRejectsWrongLockWrongSideAndTornEntries) {
     EXPECT_FALSE(ProbeMain(1, key, lock, e));
     // The stored lock word is folded, so a changed move word breaks the match.
     EXPECT_NE(DepthPreferredSlot(0, key).lock, lock);
-    auto& slot = const_cast<TTEntry&>(DepthPreferredSlot(0, key));
-    slot.move ^= 1;
+    DepthPreferredSlot(0, key).move ^= 1;
     EXPECT_FALSE(ProbeMain(0, key, lock, e));
 }
 
