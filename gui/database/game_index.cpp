@@ -1,5 +1,6 @@
 #include "database/game_index.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "database/game_scanner.h"
@@ -41,21 +42,31 @@ class IndexSink : public GameScanner::Sink {
 
     void GameStart(std::uint64_t offset) override { index_.offsets.push_back(offset); }
 
+    bool WantsValue(std::string_view name) const override {
+        return name.size() == 5 &&
+               (TagNameIs(name, "White") || TagNameIs(name, "Black") || TagNameIs(name, "Event"));
+    }
+
     void Tag(const TagLine& tag) override {
         const bool player = TagNameIs(tag.name, "White") || TagNameIs(tag.name, "Black");
         if (!player && !TagNameIs(tag.name, "Event")) return;
+        if (tag.escaped)
+            value_ = tag.Value();
+        else
+            value_.assign(tag.rawValue);
         // A zero byte would end the name inside the list.
-        std::string_view value = tag.value;
-        value = value.substr(0, value.find('\0'));
-        if (value.empty() || IsUnknownTagValue(value)) return;
+        value_.resize(std::min(value_.size(), value_.find('\0')));
+        if (value_.empty() || IsUnknownTagValue(value_)) return;
         auto& seen = player ? players_ : events_;
-        auto& list = player ? index_.players : index_.events;
-        if (seen.emplace(value).second) list.emplace_back(value);
+        if (seen.find(value_) != seen.end()) return;
+        seen.insert(value_);
+        (player ? index_.players : index_.events).push_back(value_);
     }
 
   private:
     GameIndex& index_;
     std::unordered_set<std::string> players_, events_;
+    std::string value_;  // reused, so known names cost no allocation
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "database/game_io.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "database/search_fields.h"
 #include "game/pgn_line_reader.h"
 #include "game/pgn_writer.h"
 
@@ -73,7 +76,9 @@ std::size_t RunLocalSearch(GameDatabase& db) {
     // blocks; a header longer than this limit is read up to it.
     constexpr std::uint64_t MaxHeader = 1 << 20;
     constexpr std::size_t Block = 8 << 20;
-    std::string window;
+    // The window [windowStart, windowEnd) of the file sits at the front of
+    // the buffer; what is still needed moves to the front before reading on.
+    std::vector<char> buffer(Block + MaxHeader);
     std::uint64_t windowStart = 0;
     std::uint64_t windowEnd = 0;
     bool atEnd = false;
@@ -83,19 +88,17 @@ std::size_t RunLocalSearch(GameDatabase& db) {
         const std::uint64_t end = k + 1 < offsets.size() ? offsets[k + 1] : size;
         const std::uint64_t want = std::min(end, begin + MaxHeader);
         if (want > windowEnd && !atEnd) {
-            // Keep what is still needed, then read on.
             if (begin >= windowEnd) {
-                window.clear();
                 windowStart = windowEnd = begin;
             } else {
-                window.erase(0, static_cast<std::size_t>(begin - windowStart));
+                std::memmove(buffer.data(), buffer.data() + (begin - windowStart),
+                             static_cast<std::size_t>(windowEnd - begin));
                 windowStart = begin;
             }
             while (windowEnd < want && !atEnd) {
-                const std::size_t old = window.size();
-                window.resize(old + Block);
-                const long long got = ops.ReadAt(file.Fd(), window.data() + old, Block, windowEnd);
-                window.resize(old + static_cast<std::size_t>(std::max(0LL, got)));
+                const auto used = static_cast<std::size_t>(windowEnd - windowStart);
+                const long long got =
+                    ops.ReadAt(file.Fd(), buffer.data() + used, buffer.size() - used, windowEnd);
                 if (got <= 0) {
                     atEnd = true;
                     break;
@@ -106,9 +109,12 @@ std::size_t RunLocalSearch(GameDatabase& db) {
         }
         if (begin < windowStart || begin >= windowEnd) break;  // the file is shorter than indexed
         const std::uint64_t stop = std::min(want, windowEnd);
-        game::PgnLineReader in(std::string_view(window).substr(
-            static_cast<std::size_t>(begin - windowStart), static_cast<std::size_t>(stop - begin)));
-        game::ReadHeader(in, header);
+        const std::string_view text(buffer.data() + (begin - windowStart),
+                                    static_cast<std::size_t>(stop - begin));
+        if (!ReadSearchFields(text, header)) {
+            game::PgnLineReader in(text);
+            game::ReadHeader(in, header);
+        }
         if (MatchesFilter(db.searchFilter, header))
             db.filteredGames.push_back(static_cast<std::int32_t>(k + 1));
     }

@@ -22,10 +22,23 @@ void GameScanner::Feed(std::string_view bytes) {
             lineStart_ = offset_ + 1;
         }
     }
+    // The next LF is looked up once and reused while lines end before it, so
+    // a file of CR line ends is not searched again for every line.
+    const char* nextLf = nullptr;
+    bool lfLooked = false;
     while (i < n) {
-        std::size_t j = i;
-        while (j < n && data[j] != '\n' && data[j] != '\r') ++j;
-        if (j == n) {
+        if (!lfLooked || (nextLf && nextLf < data + i)) {
+            nextLf = static_cast<const char*>(std::memchr(data + i, '\n', n - i));
+            lfLooked = true;
+        }
+        const std::size_t limit = nextLf ? static_cast<std::size_t>(nextLf - data) : n;
+        const auto* cr = static_cast<const char*>(std::memchr(data + i, '\r', limit - i));
+        std::size_t j;
+        if (cr) {
+            j = static_cast<std::size_t>(cr - data);
+        } else if (nextLf) {
+            j = limit;
+        } else {
             carry_.append(data + i, n - i);
             break;
         }
@@ -88,12 +101,21 @@ void GameScanner::Line(std::string_view line, std::uint64_t offset) {
     }
     if (k == 0 && line[0] == '%') return;  // escape line: ignored by every reader
     if (line[k] == '[') {
+        // Inside a header every line that starts with "[" belongs to it, so
+        // only the tags the sink keeps need reading in full.
+        std::string_view name;
+        if (state_ == State::Header && !blankLineInHeader_ && TagNameOf(line, name)) {
+            headerNames_.emplace_back(name);
+            TagLine tag;
+            if (sink_.WantsValue(name) && ParseTagLine(line, tag)) sink_.Tag(tag);
+            return;
+        }
         TagLine tag;
         if (ParseTagLine(line, tag)) {
             if (state_ != State::Header || (blankLineInHeader_ && NameSeenInHeader(tag.name)))
                 StartGame(offset);
-            if (!NameSeenInHeader(tag.name)) headerNames_.emplace_back(tag.name);
-            sink_.Tag(tag);
+            headerNames_.emplace_back(tag.name);
+            if (sink_.WantsValue(tag.name)) sink_.Tag(tag);
             return;
         }
         // A damaged tag line inside a header still belongs to that header.
@@ -117,8 +139,13 @@ void GameScanner::ScanMovetext(std::string_view text) {
             p = static_cast<const char*>(close) + 1;
             continue;
         }
-        while (p < end && *p != '{' && *p != ';') ++p;
-        if (p == end || *p == ';') return;  // ";" comments out the rest of the line
+        const auto size = static_cast<std::size_t>(end - p);
+        const auto* open = static_cast<const char*>(std::memchr(p, '{', size));
+        const auto* semicolon = static_cast<const char*>(std::memchr(p, ';', size));
+        // ";" comments out the rest of the line, braces included.
+        if (semicolon && (!open || semicolon < open)) return;
+        if (!open) return;
+        p = open;
         inComment_ = true;
         ++p;
     }

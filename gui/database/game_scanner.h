@@ -27,7 +27,9 @@ class GameScanner {
         // A game begins at this byte offset (the first byte of its first tag
         // line, after a byte-order mark at the start of the file).
         virtual void GameStart(std::uint64_t offset) = 0;
-        // One tag line of the current game's header.
+        // Whether Tag() should be called for tags of this name.
+        virtual bool WantsValue(std::string_view name) const = 0;
+        // One tag line of the current game's header (a name it wants).
         virtual void Tag(const TagLine& tag) = 0;
     };
 

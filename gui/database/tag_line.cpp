@@ -1,5 +1,7 @@
 #include "database/tag_line.h"
 
+#include <cstring>
+
 namespace velmora::database {
 
 namespace {
@@ -12,20 +14,40 @@ bool IsLetter(char c) {
 bool IsNameChar(char c) {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 }  // namespace
 
-bool TagNameIs(std::string_view name, std::string_view wanted) {
-    if (name.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (Lower(name[i]) != Lower(wanted[i])) return false;
+bool TagNameOf(std::string_view line, std::string_view& name) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i == n || line[i] != '[') return false;
+    ++i;
+    while (i < n && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    if (i == n || !IsLetter(line[i])) return false;
+    while (i < n && IsNameChar(line[i])) ++i;
+    if (i == n || !IsBlank(line[i])) return false;
+    name = line.substr(start, i - start);
     return true;
 }
 
-bool ParseTagLine(std::string_view line, TagLine& tag) {
-    std::size_t i = 0;
+std::string TagLine::Value() const {
+    if (!escaped) return std::string(rawValue);
+    std::string value;
+    value.reserve(rawValue.size());
+    for (std::size_t i = 0; i < rawValue.size(); ++i) {
+        const char c = rawValue[i];
+        if (c == '\\' && i + 1 < rawValue.size() &&
+            (rawValue[i + 1] == '"' || rawValue[i + 1] == '\\')) {
+            value += rawValue[++i];
+            continue;
+        }
+        value += c;
+    }
+    return value;
+}
+
+bool ParseTagAt(std::string_view line, std::size_t i, TagLine& tag) {
     const std::size_t n = line.size();
     while (i < n && IsBlank(line[i])) ++i;
     if (i == n || line[i] != '[') return false;
@@ -38,26 +60,41 @@ bool ParseTagLine(std::string_view line, TagLine& tag) {
     if (i == n || !IsBlank(line[i])) return false;
     while (i < n && IsBlank(line[i])) ++i;
     if (i == n || line[i] != '"') return false;
-    ++i;
-    std::string value;
-    for (;;) {
-        if (i == n) return false;  // the value never ends: not a tag line
-        const char c = line[i++];
-        if (c == '"') break;
-        if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) {
-            value += line[i++];
-            continue;
+    const std::size_t valueStart = ++i;
+    bool escaped = false;
+    // Most values hold no backslash: the closing quote is then the first one.
+    const auto* quote = static_cast<const char*>(std::memchr(line.data() + i, '"', n - i));
+    if (!quote) return false;  // the value never ends: not a tag line
+    if (std::memchr(line.data() + i, '\\', static_cast<std::size_t>(quote - line.data()) - i)) {
+        escaped = true;
+        for (;;) {
+            if (i == n) return false;
+            const char c = line[i];
+            if (c == '"') break;
+            if (c == '\\' && i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                i += 2;
+                continue;
+            }
+            ++i;
         }
-        value += c;
+    } else {
+        i = static_cast<std::size_t>(quote - line.data());
     }
+    const std::size_t valueEnd = i++;
     while (i < n && IsBlank(line[i])) ++i;
     if (i == n || line[i] != ']') return false;
-    ++i;
-    while (i < n && IsBlank(line[i])) ++i;
-    if (i != n && line[i] != '[') return false;
     tag.name = line.substr(nameStart, nameEnd - nameStart);
-    tag.value = std::move(value);
+    tag.rawValue = line.substr(valueStart, valueEnd - valueStart);
+    tag.escaped = escaped;
+    tag.end = i + 1;
     return true;
+}
+
+bool ParseTagLine(std::string_view line, TagLine& tag) {
+    if (!ParseTagAt(line, 0, tag)) return false;
+    std::size_t i = tag.end;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    return i == line.size() || line[i] == '[';
 }
 
 }  // namespace velmora::database

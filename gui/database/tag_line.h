@@ -9,16 +9,38 @@
 namespace velmora::database {
 
 struct TagLine {
-    std::string_view name;  // as written, e.g. "White"
-    std::string value;      // with the string escapes \" and \\ resolved
+    std::string_view name;      // as written, e.g. "White"
+    std::string_view rawValue;  // between the quotes, escapes not yet resolved
+    bool escaped = false;       // rawValue holds \" or \\ ...
+    std::size_t end = 0;        // position in the line just after "]"
+
+    // The value with the string escapes \" and \\ resolved.
+    std::string Value() const;
 };
 
-// Parses the first tag of `line` (without its line end). Blanks may stand
-// before "[", around the name and after "]"; further tags may follow on the
-// same line. False for anything else.
+// Parses the tag that starts at `from` (blanks before "[" allowed). False
+// unless it is "[" Name blanks "\"" value "\"" "]", blanks allowed around.
+bool ParseTagAt(std::string_view line, std::size_t from, TagLine& tag);
+
+// Parses the first tag of `line` (without its line end); only blanks or
+// further tags may follow it. False for anything else.
 bool ParseTagLine(std::string_view line, TagLine& tag);
 
+// The name of a line that begins like a tag ("[" Name blank); false for any
+// other line. The rest of the line is not looked at.
+bool TagNameOf(std::string_view line, std::string_view& name);
+
 // True for a name equal to `wanted` without regard to ASCII case.
-bool TagNameIs(std::string_view name, std::string_view wanted);
+inline bool TagNameIs(std::string_view name, std::string_view wanted) {
+    if (name.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        char w = wanted[i];
+        if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
+        if (c != w) return false;
+    }
+    return true;
+}
 
 }  // namespace velmora::database

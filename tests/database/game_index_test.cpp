@@ -108,6 +108,7 @@ TEST(GameScanning, FindsRealGameStarts) {
             struct Sink : GameScanner::Sink {
                 std::vector<std::uint64_t>* out;
                 void GameStart(std::uint64_t o) override { out->push_back(o); }
+                bool WantsValue(std::string_view) const override { return false; }
                 void Tag(const TagLine&) override {}
             } sink;
             sink.out = &split.offsets;
