@@ -28,7 +28,8 @@ int Run(const char* name, const char* fen, int depth) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-10s depth %d  nodes %llu  seconds %.3f  nodes/s %.0f\n", name, depth,
-                static_cast<unsigned long long>(nodes), seconds, seconds > 0 ? nodes / seconds : 0.0);
+                static_cast<unsigned long long>(nodes), seconds,
+                seconds > 0 ? nodes / seconds : 0.0);
     return 0;
 }
 
@@ -37,7 +38,8 @@ int Run(const char* name, const char* fen, int depth) {
 int main(int argc, char** argv) {
     const int startDepth = argc > 1 ? std::atoi(argv[1]) : 6;
     const int secondDepth = argc > 2 ? std::atoi(argv[2]) : 5;
-    int failed = Run("startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", startDepth);
+    int failed =
+        Run("startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", startDepth);
     failed |= Run("suite-2", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                   secondDepth);
     return failed;

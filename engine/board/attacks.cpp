@@ -87,10 +87,9 @@ void CloseSquare(SearchContext& ctx, Square v) {
 }
 
 bool PieceAttacksSquare(const uint8_t board[kBoardBytes], int code, Square from, Square to) {
-    static constexpr uint8_t kKindBits[16] = {0, kRelKing, kRelWhitePawn, kRelKnight, 0,
-                                              kRelBishop, kRelRook, kRelQueen, 0, kRelKing,
-                                              kRelBlackPawn, kRelKnight, 0, kRelBishop,
-                                              kRelRook, kRelQueen};
+    static constexpr uint8_t kKindBits[16] = {
+        0, kRelKing, kRelWhitePawn, kRelKnight, 0, kRelBishop, kRelRook, kRelQueen,
+        0, kRelKing, kRelBlackPawn, kRelKnight, 0, kRelBishop, kRelRook, kRelQueen};
     if (from == to || !(Relation(from, to) & kKindBits[code & 15])) return false;
     if (!IsSlider(code)) return true;
     int step = boardTables.direction[from][to];
@@ -99,7 +98,9 @@ bool PieceAttacksSquare(const uint8_t board[kBoardBytes], int code, Square from,
     return true;
 }
 
-bool SameDiagonal(Square a, Square b) { return a != b && (Relation(a, b) & kRelBishop); }
+bool SameDiagonal(Square a, Square b) {
+    return a != b && (Relation(a, b) & kRelBishop);
+}
 
 bool EntryHasAttacker(const AttackEntry& entry, Square from) {
     for (uint32_t i = 0; i < entry.attackers; ++i)

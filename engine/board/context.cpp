@@ -50,7 +50,8 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     }
 
     for (int code = 0; code < 16; ++code)
-        ctx.typeList[code] = kTypeListIndex[code] >= 0 ? &ctx.typeLists[kTypeListIndex[code]] : nullptr;
+        ctx.typeList[code] =
+            kTypeListIndex[code] >= 0 ? &ctx.typeLists[kTypeListIndex[code]] : nullptr;
     for (TypeList& t : ctx.typeLists) t.count = 0;
     for (int colour = 0; colour < 2; ++colour) {
         for (uint8_t* p = ctx.pieceList[colour]; *p; ++p) {
@@ -60,7 +61,8 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     }
 
     for (int colour = 0; colour < 2; ++colour)
-        for (const uint8_t* p = ctx.pieceList[colour]; *p; ++p) AddAttacks(ctx, colour, board[*p], *p);
+        for (const uint8_t* p = ctx.pieceList[colour]; *p; ++p)
+            AddAttacks(ctx, colour, board[*p], *p);
 }
 
 PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags) {

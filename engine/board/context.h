@@ -14,8 +14,8 @@ struct PawnHashEntry;  // per-context pawn-structure table, owned by the hash ta
 constexpr int kMaxAttackers = 16;
 
 struct AttackEntry {
-    uint32_t attackers;        // pieces of the side that attack the square
-    uint32_t sliderAttackers;  // of those, bishops, rooks and queens
+    uint32_t attackers;              // pieces of the side that attack the square
+    uint32_t sliderAttackers;        // of those, bishops, rooks and queens
     uint8_t squares[kMaxAttackers];  // the attackers' squares, insertion order
 };
 
@@ -90,7 +90,7 @@ struct SearchContext {
     uint8_t pieceCount[16];
     AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
     AttackEntry* attacks[2];
-    uint8_t** removedTop;  // next free slot of removedStack
+    uint8_t** removedTop;   // next free slot of removedStack
     uint32_t* keyStackTop;  // newest word of keyStack
     PawnHashEntry* pawnTable;
     uint64_t* firstEvalCache;
@@ -127,4 +127,6 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]);
 PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags);
 
 // The square of the side's king.
-inline Square KingSquare(const SearchContext& ctx, int side) { return ctx.pieceList[side][0]; }
+inline Square KingSquare(const SearchContext& ctx, int side) {
+    return ctx.pieceList[side][0];
+}

@@ -52,7 +52,9 @@ inline void XorPiece(uint32_t keys[4], int code, Square s) {
     }
 }
 
-inline int32_t Pst(int code, Square s) { return activePieceSquareTable[code * kBoardBytes + s]; }
+inline int32_t Pst(int code, Square s) {
+    return activePieceSquareTable[code * kBoardBytes + s];
+}
 
 }  // namespace
 
@@ -210,8 +212,8 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
     next->pawnLock = keys[3];
 
     *++ctx.keyStackTop = next->lock;
-    const bool irreversible = KindOf(MovePiece(m)) == kPawn || MoveCaptured(m) || MovePromotion(m) ||
-                              IsCastling(m) || IsNullMove(m);
+    const bool irreversible = KindOf(MovePiece(m)) == kPawn || MoveCaptured(m) ||
+                              MovePromotion(m) || IsCastling(m) || IsNullMove(m);
     next->repetitionBase = irreversible ? ctx.keyStackTop : ply->repetitionBase;
 
     next->quietList = next->quietEnd = ply->quietEnd + 1;

@@ -40,8 +40,12 @@ struct Lists {
     }
 };
 
-inline bool IsLastRank(Square s, int side) { return side == kWhite ? s > 56 : s < 9; }
-inline bool IsEnemy(int code, int side) { return code && code != kOffBoard && ColourOf(code) != side; }
+inline bool IsLastRank(Square s, int side) {
+    return side == kWhite ? s > 56 : s < 9;
+}
+inline bool IsEnemy(int code, int side) {
+    return code && code != kOffBoard && ColourOf(code) != side;
+}
 inline Square Forward(Square s, int side) {
     return side == kWhite ? boardTables.above[s] : boardTables.below[s];
 }
@@ -49,8 +53,12 @@ inline Square Backward(Square s, int side) {
     return side == kWhite ? boardTables.below[s] : boardTables.above[s];
 }
 // The rank a pawn double-steps from, and the rank it lands on.
-inline bool OnSecondRank(Square s, int side) { return RankOf(s) == (side == kWhite ? 2 : 7); }
-inline bool OnDoubleStepTarget(Square s, int side) { return RankOf(s) == (side == kWhite ? 4 : 5); }
+inline bool OnSecondRank(Square s, int side) {
+    return RankOf(s) == (side == kWhite ? 2 : 7);
+}
+inline bool OnDoubleStepTarget(Square s, int side) {
+    return RankOf(s) == (side == kWhite ? 4 : 5);
+}
 
 void AddCastling(Lists& out) {
     const uint32_t flags = out.ply->flags;
@@ -117,7 +125,8 @@ void AddPieceMoves(Lists& out, Square s, int code, bool quiet, bool captures) {
             if (quiet) out.Quiet(MakeMoveWord(s, t, code));
             t = next[t];
         } else {
-            if (captures && IsEnemy(target, out.side)) out.Capture(MakeMoveWord(s, t, code, target));
+            if (captures && IsEnemy(target, out.side))
+                out.Capture(MakeMoveWord(s, t, code, target));
             t = skip[t];
         }
     }
@@ -259,7 +268,8 @@ void GenerateEvasions(Lists& out) {
     // 2. King steps; the square behind the king on a slider's line stays
     //    attacked once the king leaves, though the table does not show it yet.
     Square behind1 = IsSlider(checkerCode) ? boardTables.beyond[king][checker][0] : 0;
-    Square behind2 = doubleCheck && IsSlider(board[checker2]) ? boardTables.beyond[king][checker2][0] : 0;
+    Square behind2 =
+        doubleCheck && IsSlider(board[checker2]) ? boardTables.beyond[king][checker2][0] : 0;
     for (const uint8_t* t = boardTables.steps[kStepKing][king]; *t; ++t) {
         Square s = *t;
         if (enemy[s].attackers || s == behind1 || s == behind2) continue;
@@ -290,7 +300,8 @@ void GenerateEvasions(Lists& out) {
                     out.Quiet(MakeMoveWord(back, s, pawn));
             } else if (back && !board[back] && OnDoubleStepTarget(s, side)) {
                 Square back2 = Backward(back, side);
-                if (board[back2] == pawn) out.Quiet(MakeMoveWord(back2, s, pawn, 0, 0, kMoveDoubleStep));
+                if (board[back2] == pawn)
+                    out.Quiet(MakeMoveWord(back2, s, pawn, 0, 0, kMoveDoubleStep));
             }
         }
     }
@@ -319,7 +330,9 @@ bool RemoveFromList(MoveListEntry* begin, MoveListEntry*& end, Move m) {
     return false;
 }
 
-inline bool GoesToCaptureList(Move m) { return MoveCaptured(m) || MovePromotion(m); }
+inline bool GoesToCaptureList(Move m) {
+    return MoveCaptured(m) || MovePromotion(m);
+}
 
 void RemoveFromPlyLists(PlyRecord* ply, Move m) {
     if (GoesToCaptureList(m))
@@ -426,7 +439,8 @@ int32_t CaptureScore(const SearchContext& ctx, Move move) {
         int32_t D = lowestDefender();
         return M > D + V ? D - M + V : (V - M) / 16;
     }
-    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers) return V - M;
+    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
+        return V - M;
     if (sliderBehind(to, from)) {
         int32_t D = lowestDefender();
         return M > D + V ? D - M + V : (V - M) / 16;
@@ -528,7 +542,8 @@ bool MoveIsPlausible(Move move, const uint8_t board[kBoardBytes], uint32_t flags
     if (MovePromotion(move)) {
         int q = MovePromotion(move);
         const int kind = KindOf(q);
-        const bool promotable = kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen;
+        const bool promotable =
+            kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen;
         if (KindOf(piece) != kPawn || ColourOf(q) != side || !promotable || !IsLastRank(to, side))
             return false;
     } else if (KindOf(piece) == kPawn && IsLastRank(to, side)) {
@@ -543,8 +558,8 @@ bool MoveIsPlausible(Move move, const uint8_t board[kBoardBytes], uint32_t flags
         const bool white = side == kWhite;
         const bool shortSide = to == (white ? kG1 : kG8);
         if (from != (white ? kE1 : kE8) || (!shortSide && to != (white ? kC1 : kC8))) return false;
-        const uint32_t right = white ? (shortSide ? kWhiteShort : kWhiteLong)
-                                     : (shortSide ? kBlackShort : kBlackLong);
+        const uint32_t right =
+            white ? (shortSide ? kWhiteShort : kWhiteLong) : (shortSide ? kBlackShort : kBlackLong);
         if (!(flags & right)) return false;
         const int rook = PieceOf(side, kRook);
         const int rank = white ? 0 : 56;

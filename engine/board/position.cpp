@@ -18,23 +18,38 @@ constexpr size_t kHistoryGrowth = 200;
 
 int PieceFromLetter(char ch) {
     switch (ch) {
-        case 'K': return kWhiteKing;
-        case 'P': return kWhitePawn;
-        case 'N': return kWhiteKnight;
-        case 'B': return kWhiteBishop;
-        case 'R': return kWhiteRook;
-        case 'Q': return kWhiteQueen;
-        case 'k': return kBlackKing;
-        case 'p': return kBlackPawn;
-        case 'n': return kBlackKnight;
-        case 'b': return kBlackBishop;
-        case 'r': return kBlackRook;
-        case 'q': return kBlackQueen;
-        default: return 0;
+        case 'K':
+            return kWhiteKing;
+        case 'P':
+            return kWhitePawn;
+        case 'N':
+            return kWhiteKnight;
+        case 'B':
+            return kWhiteBishop;
+        case 'R':
+            return kWhiteRook;
+        case 'Q':
+            return kWhiteQueen;
+        case 'k':
+            return kBlackKing;
+        case 'p':
+            return kBlackPawn;
+        case 'n':
+            return kBlackKnight;
+        case 'b':
+            return kBlackBishop;
+        case 'r':
+            return kBlackRook;
+        case 'q':
+            return kBlackQueen;
+        default:
+            return 0;
     }
 }
 
-char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char Lower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 // 1..64 from a file letter and a rank digit, 0 when not on the board.
 Square SquareFromText(char file, char rank) {
@@ -168,8 +183,8 @@ int ParseFen(const char* text, uint8_t board[kBoardBytes], int& side, uint16_t& 
                 const bool white = sd == kWhite;
                 const Square pawnOn = white ? ep - 8 : ep + 8;
                 const Square origin = white ? ep + 8 : ep - 8;
-                if (RankOf(ep) == (white ? 6 : 3) && b[pawnOn] == (white ? kBlackPawn : kWhitePawn) &&
-                    !b[ep] && !b[origin])
+                if (RankOf(ep) == (white ? 6 : 3) &&
+                    b[pawnOn] == (white ? kBlackPawn : kWhitePawn) && !b[ep] && !b[origin])
                     fl |= static_cast<uint32_t>(ep);
             }
         }
@@ -228,11 +243,20 @@ Move ParseMove(const char* text, const uint8_t board[kBoardBytes], int side) {
     int promotion = 0;
     if (length == 5) {
         switch (Lower(text[4])) {
-            case 'n': promotion = kKnight; break;
-            case 'b': promotion = kBishop; break;
-            case 'r': promotion = kRook; break;
-            case 'q': promotion = kQueen; break;
-            default: return 0;
+            case 'n':
+                promotion = kKnight;
+                break;
+            case 'b':
+                promotion = kBishop;
+                break;
+            case 'r':
+                promotion = kRook;
+                break;
+            case 'q':
+                promotion = kQueen;
+                break;
+            default:
+                return 0;
         }
         promotion += side == kBlack ? kBlackBit : 0;
     } else if (length != 4) {
@@ -245,7 +269,8 @@ Move ParseMove(const char* text, const uint8_t board[kBoardBytes], int side) {
     if (!piece) return 0;
     Move m = MakeMoveWord(from, to, piece, 0, promotion);
     const int fileDistance = FileOf(to) - FileOf(from);
-    if (KindOf(piece) == kKing && RankOf(from) == RankOf(to) && (fileDistance == 2 || fileDistance == -2))
+    if (KindOf(piece) == kKing && RankOf(from) == RankOf(to) &&
+        (fileDistance == 2 || fileDistance == -2))
         m |= kMoveCastling;
     if (KindOf(piece) != kPawn) {
         m |= static_cast<Move>(board[to]) << 18;

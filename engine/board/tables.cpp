@@ -1,11 +1,11 @@
 #include "board/tables.h"
 
 const char* const kSquareNames[kBoardBytes] = {
-    "00", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2",
-    "h2", "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4", "b4", "c4", "d4", "e4", "f4", "g4",
-    "h4", "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6",
-    "h6", "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8",
-    "h8"};
+    "00", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2",
+    "e2", "f2", "g2", "h2", "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4",
+    "b4", "c4", "d4", "e4", "f4", "g4", "h4", "a5", "b5", "c5", "d5", "e5", "f5",
+    "g5", "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6", "a7", "b7", "c7",
+    "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr Step kKnightSteps[8] = {{-2, -1}, {2, -1}, {-1, -2}, {1, -2},
 constexpr Step kWhitePawnSteps[2] = {{1, 1}, {-1, 1}};
 constexpr Step kBlackPawnSteps[2] = {{1, -1}, {-1, -1}};
 
-constexpr Step kQueenLines[8] = {{-1, 1}, {0, 1},   {1, 1},   {1, 0},
+constexpr Step kQueenLines[8] = {{-1, 1}, {0, 1},  {1, 1},   {1, 0},
                                  {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
 constexpr Step kRookLines[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
 constexpr Step kBishopLines[4] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
@@ -77,8 +77,12 @@ constexpr void FillLines(BoardTables& t, int set, const Step* lines, int count) 
     }
 }
 
-constexpr int Sign(int x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
-constexpr int Abs(int x) { return x < 0 ? -x : x; }
+constexpr int Sign(int x) {
+    return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
+constexpr int Abs(int x) {
+    return x < 0 ? -x : x;
+}
 
 constexpr BoardTables MakeTables() {
     BoardTables t{};
@@ -104,7 +108,8 @@ constexpr BoardTables MakeTables() {
             t.direction[a][b] = static_cast<int8_t>(d.df + 8 * d.dr);
             // beyond[v = b][s = a]: from a through b and on past b.
             int n = 0;
-            for (int s = Target(b, d); s; s = Target(s, d)) t.beyond[b][a][n++] = static_cast<uint8_t>(s);
+            for (int s = Target(b, d); s; s = Target(s, d))
+                t.beyond[b][a][n++] = static_cast<uint8_t>(s);
         }
     }
     // Relation: which kinds on `from` can attack `to` across (to - from) in 0x88.
@@ -115,7 +120,8 @@ constexpr BoardTables MakeTables() {
             if (Abs(df) <= 1 && Abs(dr) <= 1) bits |= kRelKing;
             if (dr == 1 && Abs(df) == 1) bits |= kRelWhitePawn;
             if (dr == -1 && Abs(df) == 1) bits |= kRelBlackPawn;
-            if ((Abs(df) == 1 && Abs(dr) == 2) || (Abs(df) == 2 && Abs(dr) == 1)) bits |= kRelKnight;
+            if ((Abs(df) == 1 && Abs(dr) == 2) || (Abs(df) == 2 && Abs(dr) == 1))
+                bits |= kRelKnight;
             if (Abs(df) == Abs(dr)) bits |= kRelBishop | kRelQueen;
             if (df == 0 || dr == 0) bits |= kRelRook | kRelQueen;
             t.relation[df + 16 * dr + 119] = bits;

@@ -12,15 +12,15 @@ constexpr int kStepKing = 0, kStepKnight = 1, kStepWhitePawn = 2, kStepBlackPawn
 constexpr int kLinesQueen = 0, kLinesRook = 1, kLinesBishop = 2;
 
 struct BoardTables {
-    uint8_t steps[4][kBoardBytes][9];          // 0-terminated target lists
-    uint8_t next[3][kBoardBytes][kBoardBytes];  // [from][from] = first square of first line
-    uint8_t skip[3][kBoardBytes][kBoardBytes];  // first square of the next line
+    uint8_t steps[4][kBoardBytes][9];             // 0-terminated target lists
+    uint8_t next[3][kBoardBytes][kBoardBytes];    // [from][from] = first square of first line
+    uint8_t skip[3][kBoardBytes][kBoardBytes];    // first square of the next line
     uint8_t beyond[kBoardBytes][kBoardBytes][8];  // [v][s]: line from s through v, beyond v
     uint8_t above[kBoardBytes];
     uint8_t below[kBoardBytes];
     int8_t direction[kBoardBytes][kBoardBytes];  // +-1, +-7, +-8, +-9 or 0
-    uint8_t relation[240];  // by 0x88 difference to - from + 119: attacker kinds
-    uint32_t fileMask[9][2];  // per file (1..8): squares 1-32 in word 0, 33-64 in word 1
+    uint8_t relation[240];      // by 0x88 difference to - from + 119: attacker kinds
+    uint32_t fileMask[9][2];    // per file (1..8): squares 1-32 in word 0, 33-64 in word 1
     uint8_t fileSquares[9][9];  // per file: its squares from rank 1 up, 0-terminated
 };
 
@@ -30,7 +30,9 @@ extern const BoardTables boardTables;
 constexpr uint8_t kRelKing = 1, kRelWhitePawn = 2, kRelBlackPawn = 4, kRelKnight = 8,
                   kRelBishop = 16, kRelRook = 32, kRelQueen = 64;
 
-constexpr int X88(Square s) { return (FileOf(s) - 1) + 16 * (RankOf(s) - 1); }
+constexpr int X88(Square s) {
+    return (FileOf(s) - 1) + 16 * (RankOf(s) - 1);
+}
 inline uint8_t Relation(Square from, Square to) {
     return boardTables.relation[X88(to) - X88(from) + 119];
 }

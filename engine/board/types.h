@@ -12,11 +12,19 @@ constexpr Square kNoSquare = 0;
 constexpr int kBoardBytes = 65;
 constexpr uint8_t kOffBoard = 255;
 
-constexpr Square SquareAt(int file, int rank) { return 8 * (rank - 1) + file; }  // 1-based
-constexpr int FileOf(Square s) { return (s - 1) % 8 + 1; }
-constexpr int RankOf(Square s) { return (s - 1) / 8 + 1; }
+constexpr Square SquareAt(int file, int rank) {
+    return 8 * (rank - 1) + file;
+}  // 1-based
+constexpr int FileOf(Square s) {
+    return (s - 1) % 8 + 1;
+}
+constexpr int RankOf(Square s) {
+    return (s - 1) / 8 + 1;
+}
 // Dark squares are those with file + rank even (a1 is dark).
-constexpr bool IsDarkSquare(Square s) { return (FileOf(s) + RankOf(s)) % 2 == 0; }
+constexpr bool IsDarkSquare(Square s) {
+    return (FileOf(s) + RankOf(s)) % 2 == 0;
+}
 
 constexpr Square kA1 = 1, kB1 = 2, kC1 = 3, kD1 = 4, kE1 = 5, kF1 = 6, kG1 = 7, kH1 = 8;
 constexpr Square kA8 = 57, kB8 = 58, kC8 = 59, kD8 = 60, kE8 = 61, kF8 = 62, kG8 = 63, kH8 = 64;
@@ -46,10 +54,18 @@ constexpr int kBlackBit = 8;
 constexpr int kSliderBit = 4;
 constexpr int kWhite = 0, kBlack = 1;
 
-constexpr int ColourOf(int code) { return (code >> 3) & 1; }
-constexpr int KindOf(int code) { return code & 7; }
-constexpr bool IsSlider(int code) { return (code & kSliderBit) != 0; }
-constexpr int PieceOf(int colour, int kind) { return kind + kBlackBit * colour; }
+constexpr int ColourOf(int code) {
+    return (code >> 3) & 1;
+}
+constexpr int KindOf(int code) {
+    return code & 7;
+}
+constexpr bool IsSlider(int code) {
+    return (code & kSliderBit) != 0;
+}
+constexpr int PieceOf(int colour, int kind) {
+    return kind + kBlackBit * colour;
+}
 
 // Letters by piece code: upper case (a pawn is a blank) and lower case (promotions).
 constexpr char kPieceLetters[] = "0K NXBRQXK NXBRQ";
@@ -65,21 +81,43 @@ constexpr Move kMoveCastling = 1u << 27;
 constexpr Move kMoveNull = 1u << 28;
 constexpr Move kMoveDoubleStep = 1u << 29;
 
-constexpr Square MoveFrom(Move m) { return static_cast<Square>(m & 127); }
-constexpr Square MoveTo(Move m) { return static_cast<Square>((m >> 7) & 127); }
-constexpr int MovePromotion(Move m) { return static_cast<int>((m >> 14) & 15); }
-constexpr int MoveCaptured(Move m) { return static_cast<int>((m >> 18) & 15); }
-constexpr int MovePiece(Move m) { return static_cast<int>((m >> 22) & 15); }
-constexpr int MoverColour(Move m) { return static_cast<int>((m >> 25) & 1); }
-constexpr bool IsEnPassant(Move m) { return (m & kMoveEnPassant) != 0; }
-constexpr bool IsCastling(Move m) { return (m & kMoveCastling) != 0; }
-constexpr bool IsNullMove(Move m) { return (m & kMoveNull) != 0; }
-constexpr bool IsDoubleStep(Move m) { return (m & kMoveDoubleStep) != 0; }
+constexpr Square MoveFrom(Move m) {
+    return static_cast<Square>(m & 127);
+}
+constexpr Square MoveTo(Move m) {
+    return static_cast<Square>((m >> 7) & 127);
+}
+constexpr int MovePromotion(Move m) {
+    return static_cast<int>((m >> 14) & 15);
+}
+constexpr int MoveCaptured(Move m) {
+    return static_cast<int>((m >> 18) & 15);
+}
+constexpr int MovePiece(Move m) {
+    return static_cast<int>((m >> 22) & 15);
+}
+constexpr int MoverColour(Move m) {
+    return static_cast<int>((m >> 25) & 1);
+}
+constexpr bool IsEnPassant(Move m) {
+    return (m & kMoveEnPassant) != 0;
+}
+constexpr bool IsCastling(Move m) {
+    return (m & kMoveCastling) != 0;
+}
+constexpr bool IsNullMove(Move m) {
+    return (m & kMoveNull) != 0;
+}
+constexpr bool IsDoubleStep(Move m) {
+    return (m & kMoveDoubleStep) != 0;
+}
 // Index of the history table (Part of the search): from + 128 * to.
-constexpr int HistoryIndex(Move m) { return static_cast<int>(m & 0x3fff); }
+constexpr int HistoryIndex(Move m) {
+    return static_cast<int>(m & 0x3fff);
+}
 
-constexpr Move MakeMoveWord(Square from, Square to, int piece, int captured = 0,
-                            int promotion = 0, Move flagBits = 0) {
+constexpr Move MakeMoveWord(Square from, Square to, int piece, int captured = 0, int promotion = 0,
+                            Move flagBits = 0) {
     return static_cast<Move>(from) | static_cast<Move>(to) << 7 |
            static_cast<Move>(promotion) << 14 | static_cast<Move>(captured) << 18 |
            static_cast<Move>(piece) << 22 | flagBits;
@@ -98,4 +136,6 @@ constexpr uint32_t kWhiteShort = 512;
 constexpr uint32_t kAllCastling = 960;
 constexpr uint32_t kInCheck = 1024;
 
-constexpr Square EnPassantSquare(uint32_t flags) { return static_cast<Square>(flags & 63); }
+constexpr Square EnPassantSquare(uint32_t flags) {
+    return static_cast<Square>(flags & 63);
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "board/keys.h"
@@ -28,12 +29,13 @@ struct NumberedPst {
 // rebuild's); with the count it also catches a square listed twice.
 uint64_t Attackers(const AttackEntry& e) {
     uint64_t set = 0;
-    for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) set |= 1ull << (e.squares[i] - 1);
+    for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i)
+        set |= 1ull << (e.squares[i] - 1);
     return set;
 }
 
 class Checker {
-public:
+  public:
     explicit Checker(SearchContext& ctx) : ctx_(ctx) {}
 
     // Compares ctx (reached at ply p) with a context rebuilt from its board.
@@ -54,7 +56,8 @@ public:
                     Attackers(a) == Attackers(b))
                     continue;
                 ASSERT_EQ(a.attackers, b.attackers) << "colour " << colour << " square " << s;
-                ASSERT_EQ(a.sliderAttackers, b.sliderAttackers) << "colour " << colour << " square " << s;
+                ASSERT_EQ(a.sliderAttackers, b.sliderAttackers)
+                    << "colour " << colour << " square " << s;
                 ASSERT_EQ(Attackers(a), Attackers(b)) << "colour " << colour << " square " << s;
             }
             // Piece list: king first, every piece of the side exactly once.
@@ -70,7 +73,8 @@ public:
                 seen[*b] = true;
                 ++listed;
             }
-            for (Square s = 1; s <= 64; ++s) occupied += ctx_.board[s] && ColourOf(ctx_.board[s]) == colour;
+            for (Square s = 1; s <= 64; ++s)
+                occupied += ctx_.board[s] && ColourOf(ctx_.board[s]) == colour;
             ASSERT_EQ(listed, occupied);
         }
         for (Square s = 1; s <= 64; ++s) {
@@ -136,7 +140,7 @@ public:
         return nodes;
     }
 
-private:
+  private:
     SearchContext& ctx_;
     std::unique_ptr<SearchContext> fresh_ = std::make_unique<SearchContext>();
 };
@@ -179,7 +183,8 @@ TEST(Consistency, PromotionsCapturesAndEnPassantKeepListsExact) {
 TEST(Consistency, NullMoveKeepsKeysAndFlipsScore) {
     NumberedPst pst;
     BoardFixture f;
-    PlyRecord* root = f.Load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    PlyRecord* root =
+        f.Load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     // An en-passant square must not survive the null move.
     root->flags |= 20;
     root->currentMove = kNullMove;
@@ -192,4 +197,30 @@ TEST(Consistency, NullMoveKeepsKeysAndFlipsScore) {
     EXPECT_EQ(child->repetitionBase, f.ctx->keyStackTop);
     UnmakeMove(*f.ctx, root);
     EXPECT_EQ(f.ctx->keyStackTop, f.ctx->keyStack);
+}
+
+// A zero word would make a piece invisible to the keys; equal words would let
+// two different placements share a key.
+TEST(Keys, TablesZeroOnlyOffBoardAndWordsDistinct) {
+    std::set<uint32_t> seen1, seen2;
+    for (int row = 0; row < 16; ++row) {
+        EXPECT_EQ(Z1[row * kBoardBytes], 0u);
+        EXPECT_EQ(Z2[row * kBoardBytes], 0u);
+        for (Square s = 1; s <= 64; ++s) {
+            EXPECT_NE(Z1[row * kBoardBytes + s], 0u);
+            EXPECT_NE(Z2[row * kBoardBytes + s], 0u);
+            seen1.insert(Z1[row * kBoardBytes + s]);
+            seen2.insert(Z2[row * kBoardBytes + s]);
+        }
+    }
+    EXPECT_EQ(seen1.size(), 16u * 64u);
+    EXPECT_EQ(seen2.size(), 16u * 64u);
+    // The pawn lock starts from 1, so a position without pawns has lock 1.
+    BoardFixture f;
+    f.Load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(f.root->pawnKey, 0u);
+    EXPECT_EQ(f.root->pawnLock, 1u);
+    EXPECT_EQ(f.root->key, Z1[kWhiteKing * kBoardBytes + kE1] ^ Z1[kBlackKing * kBoardBytes + kE8]);
+    EXPECT_EQ(f.root->lock,
+              Z2[kWhiteKing * kBoardBytes + kE1] ^ Z2[kBlackKing * kBoardBytes + kE8]);
 }

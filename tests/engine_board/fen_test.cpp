@@ -68,19 +68,19 @@ TEST(Fen, BoardMatchesPieceLetters) {
 TEST(Fen, UnsoundTextIsRefusedAndPreviousPositionKept) {
     const char* refused[] = {
         "",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // side letter
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // digit 9
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",   // side letter
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // digit 9
         "rnbqkbnr/pppppppp/36/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // run past the rank
         "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // nine squares
-        "rnbqkbnr/ppppzppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // unknown letter
-        "rnbqkbnr/pppppppp/8/8",                                     // text ends in the board
+        "rnbqkbnr/ppppzppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // unknown letter
+        "rnbqkbnr/pppppppp/8/8",                                      // text ends in the board
         "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",     // no black king
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w KQkq - 0 1",   // two white kings
         "rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // 17 white pieces
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNP w Qkq - 0 1",    // pawn on the first rank
         "rnbqkbPr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1",   // pawn on the last rank
         "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",                            // side not to move in check
-        "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",                            // white king attacked, Black to move
+        "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",  // white king attacked, Black to move
     };
     uint8_t board[kBoardBytes];
     int side;

@@ -37,7 +37,8 @@ TEST(MoveText, ParseTable) {
         // A pawn onto an empty square of another file captures en passant.
         {ep, "e5d6",
          MakeMoveWord(SquareAt(5, 5), SquareAt(4, 6), kWhitePawn, kBlackPawn, 0, kMoveEnPassant)},
-        {start, "e2e4", MakeMoveWord(SquareAt(5, 2), SquareAt(5, 4), kWhitePawn, 0, 0, kMoveDoubleStep)},
+        {start, "e2e4",
+         MakeMoveWord(SquareAt(5, 2), SquareAt(5, 4), kWhitePawn, 0, 0, kMoveDoubleStep)},
         {start, "g1f3", MakeMoveWord(kG1, SquareAt(6, 3), kWhiteKnight)},
         {start, "e3e4", 0},  // empty from square
         {start, "i2i4", 0},
@@ -76,7 +77,8 @@ TEST(GamePosition, PlayedMovesUpdateBoardFlagsAndRepetitionKeys) {
     EXPECT_EQ(g.repetitionKeys[0] | g.repetitionKeys[1] | g.repetitionKeys[2], 0u);
     EXPECT_EQ(g.repetitionKeys[3], ComputeKeys(g.board).lock);
 
-    for (const char* text : {"e2e4", "d7d5", "e4e5", "f7f5"}) ASSERT_EQ(PlayGameMove(ParseLegalMove(text)), 1) << text;
+    for (const char* text : {"e2e4", "d7d5", "e4e5", "f7f5"})
+        ASSERT_EQ(PlayGameMove(ParseLegalMove(text)), 1) << text;
     EXPECT_EQ(EnPassantSquare(g.flags), SquareAt(6, 6));
     // Capture en passant, then castle: the rook follows and the rights go.
     for (const char* text : {"e5f6", "g8f6", "g1f3", "e7e6", "f1e2", "f8e7", "e1g1"})
@@ -101,12 +103,12 @@ TEST(GamePosition, MoveWordsNotLegalThereAreRefused) {
     ASSERT_EQ(ParseFen("r3k2r/8/8/8/8/8/4q3/R3K2R w Qk - 0 1", g.board, g.side, g.flags), 1);
     ResetHistory(g.board, g.side, g.flags);
     const char* refused[] = {
-        "e1g1",  // no right for the short castle
-        "e1c1",  // in check
+        "e1g1",   // no right for the short castle
+        "e1c1",   // in check
         "a1a8q",  // a promotion letter on a rook move
-        "e1d1",  // d1 is covered by the queen
-        "h1h8",  // leaves the king in check
-        "a8a1",  // Black's piece while White is to move
+        "e1d1",   // d1 is covered by the queen
+        "h1h8",   // leaves the king in check
+        "a8a1",   // Black's piece while White is to move
         "xx",
     };
     for (const char* text : refused) EXPECT_EQ(ParseLegalMove(text), 0u) << text;
@@ -123,6 +125,7 @@ TEST(GamePosition, HistoryGrowsPastAnyFixedSize) {
     EXPECT_EQ(g.history.size(), 1201u);
     ASSERT_EQ(g.repetitionKeys.size(), 1204u);
     // Every fourth position repeats the start position.
-    for (size_t i = 3; i < g.repetitionKeys.size(); i += 4) EXPECT_EQ(g.repetitionKeys[i], g.repetitionKeys[3]);
+    for (size_t i = 3; i < g.repetitionKeys.size(); i += 4)
+        EXPECT_EQ(g.repetitionKeys[i], g.repetitionKeys[3]);
     EXPECT_NE(g.repetitionKeys[4], g.repetitionKeys[3]);
 }

@@ -1,5 +1,7 @@
 // Generation, capture scores, pickers and the legality test of make on small
 // positions that show each rule.
+#include "board/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "board_fixture.h"
 
 namespace {
@@ -79,14 +80,15 @@ TEST(Legality, CastlingNeedsEmptyAndSafeSquares) {
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", true},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", true},
-        {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", "e1g1", false},     // f1 occupied
-        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1c1", false},     // b1 occupied
-        {"4k3/8/8/8/2b5/8/8/R3K2R w KQ - 0 1", "e1g1", false},    // f1 attacked by a bishop
-        {"4k3/8/8/8/8/8/6n1/R3K2R w KQ - 0 1", "e1c1", false},    // in check from the g2 knight
-        {"4k3/8/8/8/8/8/8/Rq2K2R w KQ - 0 1", "e1c1", false},     // b1 queen gives check along the rank
-        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", true},     // b1 attacked does not matter
-        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", false},    // c1 attacked
-        {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", "e8g8", false},    // g8 attacked
+        {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", "e1g1", false},   // f1 occupied
+        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1c1", false},   // b1 occupied
+        {"4k3/8/8/8/2b5/8/8/R3K2R w KQ - 0 1", "e1g1", false},  // f1 attacked by a bishop
+        {"4k3/8/8/8/8/8/6n1/R3K2R w KQ - 0 1", "e1c1", false},  // in check from the g2 knight
+        {"4k3/8/8/8/8/8/8/Rq2K2R w KQ - 0 1", "e1c1",
+         false},  // b1 queen gives check along the rank
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", true},   // b1 attacked does not matter
+        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", false},  // c1 attacked
+        {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", "e8g8", false},  // g8 attacked
         {"r3k2r/8/8/8/8/8/8/4K1R1 b kq - 0 1", "e8c8", true},
     };
     for (const auto& c : cases) {
@@ -125,7 +127,8 @@ TEST(Evasions, DoubleCheckAllowsKingMovesOnly) {
     GenerateMoves(*f.ctx, f.root, kGenCaptures, 1);
     for (auto lists : {std::make_pair(f.root->captureList, f.root->captureEnd),
                        std::make_pair(f.root->quietList, f.root->quietEnd)})
-        for (MoveListEntry* e = lists.first; e < lists.second; ++e) EXPECT_EQ(MovePiece(e->move), kWhiteKing);
+        for (MoveListEntry* e = lists.first; e < lists.second; ++e)
+            EXPECT_EQ(MovePiece(e->move), kWhiteKing);
     EXPECT_EQ(f.LegalTexts(), (std::vector<std::string>{"e1d1", "e1d2", "e1f1"}));
 }
 
@@ -147,7 +150,8 @@ TEST(Evasions, KingMayNotRetreatAlongTheCheckingRank) {
     GenerateMoves(*f.ctx, f.root, kGenCaptures, 1);
     auto quiet = ListTexts(f.root->quietList, f.root->quietEnd);
     EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "e4f4"), 0);
-    EXPECT_EQ(f.LegalTexts(), (std::vector<std::string>{"e4d3", "e4d5", "e4e3", "e4e5", "e4f3", "e4f5"}));
+    EXPECT_EQ(f.LegalTexts(),
+              (std::vector<std::string>{"e4d3", "e4d5", "e4e3", "e4e5", "e4f3", "e4f5"}));
 }
 
 TEST(Generation, PromotionsFullInMainSearchQueenOnlyInQuiescence) {
@@ -156,11 +160,12 @@ TEST(Generation, PromotionsFullInMainSearchQueenOnlyInQuiescence) {
     RestartPly(f.root);
     GenerateMoves(*f.ctx, f.root, kGenCaptures, 1);
     EXPECT_EQ(ListTexts(f.root->captureList, f.root->captureEnd),
-              (std::vector<std::string>{"a7a8b", "a7a8n", "a7a8q", "a7a8r", "a7b8b", "a7b8n", "a7b8q",
-                                        "a7b8r"}));
+              (std::vector<std::string>{"a7a8b", "a7a8n", "a7a8q", "a7a8r", "a7b8b", "a7b8n",
+                                        "a7b8q", "a7b8r"}));
     RestartPly(f.root);
     GenerateMoves(*f.ctx, f.root, kGenCaptures, 0);
-    EXPECT_EQ(ListTexts(f.root->captureList, f.root->captureEnd), (std::vector<std::string>{"a7a8q", "a7b8q"}));
+    EXPECT_EQ(ListTexts(f.root->captureList, f.root->captureEnd),
+              (std::vector<std::string>{"a7a8q", "a7b8q"}));
     // The quiescence picker hands out only those two (no check generation);
     // with the threat flag even the losing a8 promotion counts.
     RestartPly(f.root);
@@ -197,7 +202,8 @@ TEST(Generation, QuietChecksMatchBruteForce) {
             if (KindOf(MovePiece(m)) == kKing) continue;
             uint32_t keys[4] = {};
             DoBoardMove(*f.ctx, m, keys);
-            if (EntryHasAttacker(f.ctx->attackTable[f.side][enemyKing], MoveTo(m))) expected.push_back(Text(m));
+            if (EntryHasAttacker(f.ctx->attackTable[f.side][enemyKing], MoveTo(m)))
+                expected.push_back(Text(m));
             UndoBoardMove(*f.ctx, m, keys);
         }
         std::sort(expected.begin(), expected.end());
@@ -238,7 +244,8 @@ TEST(Pickers, HashMoveFirstKillersBeforeOtherQuietMovesNoDuplicates) {
     EXPECT_EQ(unique, all);
     // The killer comes right after the good captures, before any other quiet move.
     auto killerAt = std::find(order.begin(), order.end(), killer) - order.begin();
-    for (long i = 2; i < killerAt; ++i) EXPECT_TRUE(MoveCaptured(order[i]) || MovePromotion(order[i])) << Text(order[i]);
+    for (long i = 2; i < killerAt; ++i)
+        EXPECT_TRUE(MoveCaptured(order[i]) || MovePromotion(order[i])) << Text(order[i]);
     EXPECT_EQ(f.ctx->history[0][HistoryIndex(killer)], 0u);  // the killer boost is undone
 }
 
@@ -257,15 +264,18 @@ TEST(Plausibility, Table) {
         {MakeMoveWord(kE1, kG1, kWhiteKing, 0, 0, kMoveCastling), true},
         {MakeMoveWord(kE1, kC1, kWhiteKing, 0, 0, kMoveCastling), true},
         {MakeMoveWord(kA1, kA8, kWhiteRook, kBlackRook), true},
-        {MakeMoveWord(kA1, kA8, kWhiteRook), false},         // a8 is not empty
+        {MakeMoveWord(kA1, kA8, kWhiteRook), false},               // a8 is not empty
         {MakeMoveWord(kH1, kH8, kWhiteRook, kBlackQueen), false},  // wrong captured piece
         {MakeMoveWord(kB1, SquareAt(3, 3), kWhiteKnight), false},  // no knight there
         {0, false},
         {kNullMove, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(MoveIsPlausible(c.move, f.ctx->board, f.root->flags), c.plausible) << Text(c.move);
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveIsPlausible(c.move, f.ctx->board, f.root->flags), c.plausible)
+            << Text(c.move);
     // Castling needs the right.
-    EXPECT_FALSE(MoveIsPlausible(MakeMoveWord(kE1, kG1, kWhiteKing, 0, 0, kMoveCastling), f.ctx->board, kWhiteLong));
+    EXPECT_FALSE(MoveIsPlausible(MakeMoveWord(kE1, kG1, kWhiteKing, 0, 0, kMoveCastling),
+                                 f.ctx->board, kWhiteLong));
 }
 
 TEST(AttackTests, PieceAttacksSquareAndSameDiagonal) {
@@ -282,4 +292,40 @@ TEST(AttackTests, PieceAttacksSquareAndSameDiagonal) {
     EXPECT_TRUE(PieceAttacksSquare(b, kWhiteKnight, kB1, SquareAt(3, 3)));
     EXPECT_TRUE(SameDiagonal(kA1, kH8));
     EXPECT_FALSE(SameDiagonal(kA1, kB8));
+}
+
+TEST(Make, PromotionCaptureKeepsPawnPlaceAndJoinsTypeList) {
+    BoardFixture f;
+    f.Load("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    const Square b7 = SquareAt(2, 7);
+    uint8_t* pawnByte = f.ctx->squareEntry[b7];
+    const uint32_t queensBefore = f.ctx->typeList[kWhiteQueen]->count;
+    const uint32_t whiteSignature = f.root->signature[kWhite];
+    const uint32_t blackSignature = f.root->signature[kBlack];
+    f.root->currentMove = f.Legal("b7a8q");
+    ASSERT_NE(f.root->currentMove, 0u);
+    PlyRecord* child = MakeMove(*f.ctx, f.root);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(f.ctx->squareEntry[kA8], pawnByte);
+    EXPECT_EQ(*pawnByte, kA8);
+    ASSERT_EQ(f.ctx->typeList[kWhiteQueen]->count, queensBefore + 1);
+    EXPECT_EQ(f.ctx->typeList[kWhiteQueen]->pieces[queensBefore], pawnByte);
+    EXPECT_EQ(child->signature[kWhite], whiteSignature + 1024 - 1);
+    EXPECT_EQ(child->signature[kBlack], blackSignature - 256);
+    EXPECT_EQ(child->material[kWhite], f.root->material[kWhite] + 1055 - 100);
+    EXPECT_EQ(child->material[kBlack], f.root->material[kBlack] - 541);
+    EXPECT_EQ(child->captureMask, 16);
+    EXPECT_TRUE(child->flags & kInCheck);
+    EXPECT_EQ(child->repetitionBase, f.ctx->keyStackTop);  // irreversible
+    UnmakeMove(*f.ctx, f.root);
+    EXPECT_EQ(f.ctx->typeList[kWhiteQueen]->count, queensBefore);
+    EXPECT_EQ(f.ctx->squareEntry[b7], pawnByte);
+    EXPECT_EQ(f.ctx->board[kA8], kBlackRook);
+}
+
+TEST(Make, MoveOfTheWrongColourIsRefused) {
+    BoardFixture f;
+    f.Load("4k3/8/8/8/8/8/4p3/4K3 w - - 0 1");
+    f.root->currentMove = MakeMoveWord(SquareAt(5, 2), SquareAt(5, 1), kBlackPawn);
+    EXPECT_EQ(MakeMove(*f.ctx, f.root), nullptr);
 }

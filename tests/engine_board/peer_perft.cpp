@@ -37,7 +37,8 @@ std::vector<Divide> PeerDivide(const std::vector<std::string>& fens, int depth) 
     if (fd < 0) return {};
     {
         std::ostringstream script;
-        for (const auto& fen : fens) script << "position fen " << fen << "\ngo perft " << depth << "\n";
+        for (const auto& fen : fens)
+            script << "position fen " << fen << "\ngo perft " << depth << "\n";
         script << "quit\n";
         std::string text = script.str();
         if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -62,7 +63,8 @@ std::vector<Divide> PeerDivide(const std::vector<std::string>& fens, int depth) 
             size_t colon = s.find(':');
             if (colon == 4 || colon == 5) {
                 std::string move = s.substr(0, colon);
-                bool coordinate = move[0] >= 'a' && move[0] <= 'h' && move[1] >= '1' && move[1] <= '8';
+                bool coordinate =
+                    move[0] >= 'a' && move[0] <= 'h' && move[1] >= '1' && move[1] <= '8';
                 if (coordinate) current[move] = std::stoull(s.substr(colon + 1));
             }
         }
@@ -88,7 +90,9 @@ std::string Describe(const Divide& ours, const Divide& theirs) {
 
 }  // namespace
 
-bool PeerAvailable() { return access(kPeer, X_OK) == 0; }
+bool PeerAvailable() {
+    return access(kPeer, X_OK) == 0;
+}
 
 std::vector<std::string> PeerPositions() {
     std::vector<std::string> fens;
@@ -121,7 +125,8 @@ std::vector<std::string> PeerPositions() {
             ResetHistory(gamePosition.board, gamePosition.side, gamePosition.flags);
             PlayGameMove(m);
             char fen[100];
-            PositionToFen(gamePosition.board, gamePosition.side, gamePosition.flags, fen, sizeof fen);
+            PositionToFen(gamePosition.board, gamePosition.side, gamePosition.flags, fen,
+                          sizeof fen);
             if (ply % 9 == 8) fens.push_back(fen);
             f.Load(fen);
         }

@@ -1,8 +1,9 @@
 // Move-path counts against the reference suite. Every depth the suite lists
 // runs: the cheap ones here, the deep ones in the slow suite.
+#include "board/perft.h"
+
 #include <gtest/gtest.h>
 
-#include "board/perft.h"
 #include "board_fixture.h"
 #include "peer_perft.h"
 #include "perft_limits.h"
@@ -31,7 +32,8 @@ TEST(Perft, StagedPickerWalkMatchesReference) {
     for (const auto& line : ReadPerftSuite()) {
         BoardFixture f;
         PlyRecord* root = f.Load(line.fen);
-        for (size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= kCheapPerftNodes / 4; ++d)
+        for (size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= kCheapPerftNodes / 4;
+             ++d)
             EXPECT_EQ(Perft(*f.ctx, root, static_cast<int>(d), true), line.counts[d - 1])
                 << line.fen << " depth " << d;
     }
