@@ -64,13 +64,13 @@ bool DeleteGame(GameDatabase& db, std::int32_t n) {
     return db.RewriteDatabase(n, std::nullopt);
 }
 
-std::size_t RunLocalSearch(GameDatabase& db) {
-    db.filteredGames.clear();
+void ForEachHeader(GameDatabase& db,
+                   const std::function<bool(std::int32_t, const game::GameHeader&)>& visit) {
     const std::vector<std::uint64_t>& offsets = db.Index().offsets;
-    if (offsets.empty()) return 0;
+    if (offsets.empty()) return;
     FileOps& ops = db.Ops();
     FileHandle file(ops, ops.OpenRead(db.fileName));
-    if (!file.IsOpen()) return 0;
+    if (!file.IsOpen()) return;
     const std::uint64_t size = db.IndexedSize();
     // Headers are read from a window that slides over the file in large
     // blocks; a header longer than this limit is read up to it.
@@ -115,9 +115,16 @@ std::size_t RunLocalSearch(GameDatabase& db) {
             game::PgnLineReader in(text);
             game::ReadHeader(in, header);
         }
-        if (MatchesFilter(db.searchFilter, header))
-            db.filteredGames.push_back(static_cast<std::int32_t>(k + 1));
+        if (!visit(static_cast<std::int32_t>(k + 1), header)) return;
     }
+}
+
+std::size_t RunLocalSearch(GameDatabase& db) {
+    db.filteredGames.clear();
+    ForEachHeader(db, [&](std::int32_t n, const game::GameHeader& header) {
+        if (MatchesFilter(db.searchFilter, header)) db.filteredGames.push_back(n);
+        return true;
+    });
     return db.filteredGames.size();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "database/game_database.h"
 #include "game/chess_game.h"
@@ -28,6 +29,13 @@ bool SaveGame(GameDatabase& db, const game::ChessGame& game);
 // Replaces game n by the game; the other games keep their bytes.
 bool ReplaceGame(GameDatabase& db, std::int32_t n, const game::ChessGame& game);
 bool DeleteGame(GameDatabase& db, std::int32_t n);
+
+// Calls `visit` with the number and header of every game in file order,
+// reading the file once front to back, until it returns false. The header
+// holds White, Black, Event, Date, the ratings and the result (the fields
+// the search and the game list use); other fields may stay empty.
+void ForEachHeader(GameDatabase& db,
+                   const std::function<bool(std::int32_t, const game::GameHeader&)>& visit);
 
 // filteredGames becomes every game whose header matches the database's
 // searchFilter, in file order; the number found is returned. The file is

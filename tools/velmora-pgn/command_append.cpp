@@ -1,0 +1,31 @@
+// append FILE GAMEFILE: every game of GAMEFILE added at the end of FILE.
+#include <iostream>
+
+#include "database_commands.h"
+
+namespace velmora::pgntool {
+
+int RunAppend(const Arguments& args) {
+    const std::string& path = args[0];
+    std::vector<std::string> games;
+    // A game that cannot be read completely is not stored in part.
+    if (!ReadGamesAsWritten(args[1], games)) {
+        std::cerr << "velmora-pgn: append: nothing was added to " << path << "\n";
+        return ExitProblems;
+    }
+    database::GameDatabase db;
+    db.fileName = path;
+    ShowProgressOnTerminal(db, "indexing " + path);
+    std::string text;
+    for (const std::string& g : games) text += g;
+    if (!db.AppendText(text) && !db.IsIndexed()) {
+        ComplainAbout(db, path);
+        return ExitProblems;
+    }
+    if (db.LastError() != database::DatabaseError::None) ComplainAbout(db, path);
+    std::cout << "appended " << games.size() << (games.size() == 1 ? " game" : " games") << "; "
+              << db.NumberOfGames() << " games in " << path << "\n";
+    return db.LastError() == database::DatabaseError::None ? ExitOk : ExitProblems;
+}
+
+}  // namespace velmora::pgntool
