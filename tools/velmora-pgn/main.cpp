@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "database_commands.h"
 
 namespace velmora::pgntool {
 
@@ -15,6 +16,22 @@ constexpr Command Commands[] = {
      2, 2},
     {"fen", "FILE", "one line per game: the FEN at the end of its main line", RunFen, 1, 1},
     {"perft", "FEN DEPTH", "count the legal move paths of DEPTH plies", RunPerft, 2, 2},
+    {"index", "FILE", "read FILE again, write its .pgi index and print the number of games",
+     RunIndex, 1, 1},
+    {"list", "FILE [--search OPTIONS]",
+     "one line per game (tab-separated): number, White, Black, result, date, event", RunList, 1,
+     0},
+    {"show", "FILE N", "game N of FILE as the program writes it", RunShow, 2, 2},
+    {"append", "FILE GAMEFILE", "add every game of GAMEFILE at the end of FILE", RunAppend, 2, 2},
+    {"delete", "FILE N", "delete game N of FILE; the other games keep their bytes", RunDelete, 2,
+     2},
+    {"replace", "FILE N GAMEFILE", "replace game N of FILE by the one game of GAMEFILE",
+     RunReplace, 3, 3},
+    {"search",
+     "FILE [--white NAME] [--black NAME] [--ignore-colors] [--event NAME] [--year-from Y] "
+     "[--year-to Y] [--elo-from E] [--elo-to E] [--elo-applies both|white|black|either] "
+     "[--result 1-0,1/2,0-1]",
+     "print the numbers of the games that match (names are prefixes, any case)", RunSearch, 1, 0},
 };
 
 void PrintUsage(std::ostream& out) {
