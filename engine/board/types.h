@@ -111,7 +111,7 @@ constexpr bool IsNullMove(Move m) {
 constexpr bool IsDoubleStep(Move m) {
     return (m & kMoveDoubleStep) != 0;
 }
-// Index of the history table (Part of the search): from + 128 * to.
+// Index into the search's history table: from + 128 * to.
 constexpr int HistoryIndex(Move m) {
     return static_cast<int>(m & 0x3fff);
 }
