@@ -50,14 +50,6 @@ bool PgnLineReader::ReadLine(std::string& line) {
         return true;
     }
     line.clear();
-    if (atStart_) {
-        atStart_ = false;
-        // The first block holds the whole mark unless the input is shorter.
-        if (Peek() == 0xEF && end_ - pos_ >= 3) {
-            const char* data = file_ ? buffer_.data() : memory_.data();
-            if (std::string_view(data + pos_, 3) == "\xEF\xBB\xBF") pos_ += 3;
-        }
-    }
     lineOffset_ = bufferOffset_ + pos_;
     int c = Get();
     if (c < 0 && line.empty()) return false;
@@ -77,6 +69,9 @@ bool PgnLineReader::ReadLine(std::string& line) {
         pos_ = run;
         c = Get();
     }
+    // Files joined with cat keep their byte-order marks at the start of
+    // lines in the middle; a mark is never part of the text.
+    if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     return true;
 }
 
@@ -91,7 +86,6 @@ void PgnLineReader::PushBack(std::string line, std::uint64_t offset, std::uint64
 bool PgnLineReader::Seek(std::uint64_t offset) {
     pushed_.clear();
     lineNumber_ = 0;
-    atStart_ = offset == 0;
     if (file_) {
         if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
         bufferOffset_ = offset;

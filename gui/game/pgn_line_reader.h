@@ -1,7 +1,8 @@
 // Reads a PGN file line by line in binary, whatever the line ends: CR LF,
 // LF alone or CR alone all end a line, and none of them is part of it. Lines
-// of any length are read whole. A UTF-8 byte-order mark at the start of the
-// file is skipped. The file is read in blocks, never loaded whole.
+// of any length are read whole. A UTF-8 byte-order mark at the start of a
+// line (the file's first, or one where files were joined) is dropped. The
+// file is read in blocks, never loaded whole.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +62,6 @@ class PgnLineReader {
     std::uint64_t lineOffset_ = 0;
     std::uint64_t lineNumber_ = 0;
     std::vector<Pushed> pushed_;
-    bool atStart_ = true;
     bool failed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "chess/text_narrowing.h"
+#include "game/comment_edit.h"
 #include "game/nag_table.h"
 #include "game/notation_text.h"
 #include "game/text_codec.h"
@@ -196,6 +197,31 @@ TEST(Annotations, SymbolsFieldsAndTheCommentDialogLists) {
     int total = 0;
     for (int size : AnnotationGroupSizes) total += size;
     EXPECT_EQ(total, static_cast<int>(AnnotationList().size()));
+}
+
+TEST(Annotations, TheCommentDialogKeepsWhatItDoesNotList) {
+    ChessGame game;
+    Play(game, "e4");
+    MoveNode& e4 = *game.Current();
+    e4.nagMove = 1;
+    e4.nagPosition = 7;  // not in the dialog's list
+    e4.nagPrefix = 145;
+    CommentEdit edit = BeginCommentEdit(e4);
+    EXPECT_EQ(edit.selected[0], 2);  // "!", not "!!"
+    EXPECT_EQ(edit.selected[1], -1);
+    EXPECT_EQ(edit.selected[2], 1);
+    const std::u16string before = BuildMoveText(game.tree);
+    edit.selected[0] = 1;  // "!!"
+    edit.comment = "better";
+    ApplyCommentEdit(game.tree, e4, edit);
+    EXPECT_EQ(e4.nagMove, 3);
+    EXPECT_EQ(e4.nagPosition, 7);
+    EXPECT_EQ(e4.nagPrefix, 145);
+    EXPECT_EQ(e4.comment, "better");
+    EXPECT_NE(BuildMoveText(game.tree), before);
+    edit.selected[1] = 0;  // the user picks "none"
+    ApplyCommentEdit(game.tree, e4, edit);
+    EXPECT_EQ(e4.nagPosition, 0);
 }
 
 TEST(HeaderTexts, DatesElosTitlesAndResults) {

@@ -304,6 +304,13 @@ TEST(Reading, LineEndsDoNotMatterAndOffsetsAreExact) {
         EXPECT_EQ(r.gameOffset, text->find("[Event \"B\"]"));
         EXPECT_EQ(MainLine(game), "d4");
     }
+    // Files joined with cat keep a byte-order mark at the start of a line.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::vector<std::string> errors;
+    EXPECT_EQ(ReadAll(bom + "[Event \"A\"]\n\n1. e4 *\n" + bom + "[Event \"B\"]\n\n1. d4 *\n",
+                      nullptr, &errors),
+              2);
+    EXPECT_TRUE(errors.empty());
     // A byte-order mark and CR-only line ends.
     ChessGame game;
     ASSERT_TRUE(LoadText(game, "\xEF\xBB\xBF[Event \"M\"]\r\r1. c4 c5 *\r").ok);

@@ -125,8 +125,8 @@ TEST(PgnTool, ExitStatusAndMessages) {
         {"check --help", 0, "usage: velmora-pgn check"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = Execute(Tool + " " + c.args +
-                                (c.args.find("2>&1") == std::string::npos ? " 2>/dev/null" : ""));
+        const ToolRun run = Execute(
+            Tool + " " + c.args + (c.args.find("2>&1") == std::string::npos ? " 2>/dev/null" : ""));
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.outputPart), std::string::npos) << c.args << "\n" << run.out;
     }
@@ -159,7 +159,7 @@ TEST(PgnTool, FinalPositionsAgreeWithPgnExtract) {
         // -Wepd writes every position, a blank line after each game; the
         // last line of a block is the final position.
         const ToolRun theirs = Execute(pgnExtract + " -s -Wepd --nofauxep --allownullmoves " +
-                                   Quote(file) + " 2>/dev/null");
+                                       Quote(file) + " 2>/dev/null");
         std::vector<std::string> finals;
         std::string last;
         for (const std::string& line : Lines(theirs.out)) {
@@ -194,9 +194,9 @@ TEST(PgnTool, PgnExtractReadsTheConvertedFilesAsTheOriginals) {
         EXPECT_FALSE(original.out.empty());
         EXPECT_EQ(ours.out, original.out);
         const ToolRun count = Execute(pgnExtract + " --allownullmoves -o /dev/null " +
-                                  Quote(converted) + " 2>&1 | tail -1");
+                                      Quote(converted) + " 2>&1 | tail -1");
         const ToolRun originalCount = Execute(pgnExtract + " --allownullmoves -o /dev/null " +
-                                          Quote(file) + " 2>&1 | tail -1");
+                                              Quote(file) + " 2>&1 | tail -1");
         EXPECT_EQ(count.out, originalCount.out);
         EXPECT_NE(count.out.find("matched out of"), std::string::npos) << count.out;
     }
