@@ -163,6 +163,13 @@ void ParseTagLine(std::string_view line, GameHeader& header, HeaderReadInfo& inf
     }
 }
 
+// The name of the tag line's first tag is `name` (in any case).
+bool TagNameIs(std::string_view line, std::string_view name) {
+    std::size_t end = 1;
+    while (end < line.size() && line[end] != '"' && line[end] != ']') ++end;
+    return EqualsNoCase(Trim(line.substr(1, end - 1)), name);
+}
+
 struct HeldLine {
     std::string text;
     std::uint64_t offset;
@@ -541,13 +548,24 @@ std::uint64_t ReadHeader(PgnLineReader& in, GameHeader& header, HeaderReadInfo* 
     header.ClearForReading();
     result.gameOffset = in.NextOffset();
     std::string line;
+    bool emptyLineSinceTag = false, eventSeen = false;
     while (in.ReadLine(line)) {
         const std::string_view t = TrimLeft(line);
         if (t.empty() || t[0] == '%') {
             if (!result.anyTag) result.gameOffset = in.NextOffset();
+            emptyLineSinceTag = result.anyTag;
             continue;
         }
         if (t[0] == '[') {
+            // A second Event tag after an empty line is the next game: this
+            // one had no movetext at all.
+            const bool event = TagNameIs(t, "Event");
+            if (event && eventSeen && emptyLineSinceTag) {
+                in.PushBack(std::move(line));
+                return in.LineOffset() - result.gameOffset;
+            }
+            eventSeen = eventSeen || event;
+            emptyLineSinceTag = false;
             if (!result.anyTag) result.gameOffset = in.LineOffset();
             result.anyTag = true;
             ParseTagLine(t, header, result);

@@ -470,6 +470,12 @@ TEST(Reading, ManyGamesOnlyTagsNoMovetext) {
     EXPECT_EQ(ReadAll(text, &rewritten, &errors), 5);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadAll(rewritten), 5);
+    // Games of tags alone, without even a result token between them.
+    EXPECT_EQ(
+        ReadAll("[Event \"A\"]\n[Result \"*\"]\n\n[Event \"B\"]\n\n[Event \"C\"]\n\n1. e4 *\n",
+                nullptr, &errors),
+        3);
+    EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadAll(""), 0);
     EXPECT_EQ(ReadAll("\n\n  \n"), 0);
 }

@@ -182,7 +182,12 @@ TEST(PgnTool, PgnExtractReadsTheConvertedFilesAsTheOriginals) {
     const std::string pgnExtract = PgnExtract();
     if (pgnExtract.empty()) GTEST_SKIP() << "pgn-extract is not installed";
     TempDir dir;
-    for (const fs::path& file : RealFiles()) {
+    std::vector<fs::path> files = RealFiles();
+    // pgn-extract's opening file: a comment before the first game and games
+    // whose tags are all unknown to the header (ECO, Opening, Variation).
+    const fs::path openings = "/usr/share/pgn-extract/eco.pgn";
+    if (fs::exists(openings)) files.push_back(openings);
+    for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const fs::path converted = dir / file.filename().string();
         ASSERT_EQ(Execute(Tool + " convert " + Quote(file) + " " + Quote(converted)).status, 0);
