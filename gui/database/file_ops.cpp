@@ -173,6 +173,9 @@ std::optional<std::string> ReadWholeFile(FileOps& ops, const std::string& path) 
 
 bool WriteFileAtomically(FileOps& ops, const std::string& path, const std::string& tempPath,
                          std::string_view bytes, unsigned mode) {
+    // A leftover (or a link planted under that name) goes first, so the
+    // new file is made fresh rather than written through it.
+    ops.Remove(tempPath);
     BufferedWriter out(ops, ops.Create(tempPath, mode));
     if (!out.Ok()) return false;
     out.Write(bytes);

@@ -317,6 +317,8 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     const std::uint64_t tail = n < count ? BlockStart(fd, n + 1) : pgnInfo_.size;
     const auto mode = ops_.StatOpen(fd);
 
+    // A leftover copy (or a link planted under its name) goes first.
+    ops_.Remove(*tempPath);
     BufferedWriter out(ops_, ops_.Create(*tempPath, mode ? mode->mode : 0644));
     bool ok = out.Ok() && CopyRange(fd, 0, head, out);
     if (ok && replacement) {

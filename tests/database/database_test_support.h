@@ -81,7 +81,8 @@ inline std::string SampleGame(std::string_view white, std::string_view black,
 }
 
 // Fails the `failAt`-th changing step (create, write, sync, truncate,
-// close of a written file, rename, remove) counting from 0; -1 never fails.
+// close of a written file, rename, removing a file that exists) counting
+// from 0; -1 never fails.
 class FailingFileOps : public FileOps {
   public:
     explicit FailingFileOps(int failAt = -1) : failAt_(failAt) {}
@@ -125,7 +126,12 @@ class FailingFileOps : public FileOps {
     bool Rename(const std::string& from, const std::string& to) override {
         return !Step() && FileOps::Rename(from, to);
     }
-    bool Remove(const std::string& path) override { return !Step() && FileOps::Remove(path); }
+    bool Remove(const std::string& path) override {
+        // Removing what is not there changes nothing, so it is no step.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path)))
+            return FileOps::Remove(path);
+        return !Step() && FileOps::Remove(path);
+    }
 
     int steps() const { return steps_; }
     bool failed() const { return failed_; }

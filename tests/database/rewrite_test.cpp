@@ -295,3 +295,24 @@ TEST(Rewrite, CopyGamesCopiesRangesWithTheirSeparators) {
 
 }  // namespace
 }  // namespace velmora::database
+
+namespace velmora::database {
+namespace {
+
+TEST(Rewrite, LinkUnderTheTemporaryNameIsNotWrittenThrough) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    const std::string victim = dir.File("victim.txt");
+    WriteBytes(pgn, Layouts()[0].File());
+    WriteBytes(victim, "keep me");
+    std::filesystem::create_symlink(victim, pgn + "$$$");
+    std::filesystem::create_symlink(victim, dir.File("db.pgi$$$"));
+    GameDatabase db;
+    ASSERT_TRUE(db.OpenDatabase(pgn));
+    ASSERT_TRUE(db.RewriteDatabase(1, std::nullopt));
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_EQ(ReadBytes(pgn), Layouts()[0].Without(1));
+}
+
+}  // namespace
+}  // namespace velmora::database
