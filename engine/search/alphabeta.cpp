@@ -252,10 +252,13 @@ int nullMovesOnPath = 0;
 }  // namespace
 
 void BumpHistory(uint32_t& counter, int32_t d) {
+    // Move lists read the counters as signed scores, and scores above this
+    // cap are reserved for the killer moves.
+    constexpr uint64_t kCap = 2147483146u;
     if (counter < (1u << 29) && d >= 0 && d < 32) {
-        const uint64_t raised = uint64_t{counter} + (uint64_t{1} << d);
-        counter = static_cast<uint32_t>(std::min<uint64_t>(raised, 0x7FFF'FFFFu));
-    } else if (counter < 0x7FFF'FFFFu) {
+        counter =
+            static_cast<uint32_t>(std::min<uint64_t>(uint64_t{counter} + (uint64_t{1} << d), kCap));
+    } else if (counter < kCap) {
         ++counter;
     }
 }
@@ -561,81 +564,183 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
         RestartPly(P);
     }
 
-    // 12. Move loop.
-    RestartPly(P);
+    // 12. Move loop (run a second time after a singular extension).
     int32_t best = kNoScore;
-    P->bestMove = kNoMove;
     int legal = 0;
-    while (Move mv = NextMove(ctx, P)) {
-        P->currentMove = mv;
-        const bool quiet = IsQuiet(mv);
-        // Futility pruning of moves that cannot reach alpha.
-        if (futile && legal > 0 && !MoveChecksKing(ctx, mv, side)) {
-            const int32_t gainBound =
-                kMaterialValue[MoveCaptured(mv)] +
-                (MovePromotion(mv) ? kMaterialValue[MovePromotion(mv)] - 100 : 0) +
-                Optimistic(P, fast) + 325;
-            if (gainBound <= alpha) {
-                PlyRecord* child = MakeMove(ctx, P);
-                if (child == nullptr) continue;
-                UnmakeMove(ctx, P);
-                ++legal;
+    bool refutationTried = false;
+    auto futileMove = [&](Move mv) {
+        return futile && !MoveChecksKing(ctx, mv, side) &&
+               kMaterialValue[MoveCaptured(mv)] +
+                       (MovePromotion(mv) ? kMaterialValue[MovePromotion(mv)] - 100 : 0) +
+                       Optimistic(P, fast) + 325 <=
+                   alpha;
+    };
+    // The first move that beats beta in a null-window search at depth t.
+    auto findRefutation = [&](int32_t t) -> Move {
+        RestartPly(P);
+        while (Move mv = NextMove(ctx, P)) {
+            P->currentMove = mv;
+            PlyRecord* child = MakeMove(ctx, P);
+            if (child == nullptr) continue;
+            const int32_t v = -Search(ctx, child, -beta - 1, -beta, t, 1, m);
+            UnmakeMove(ctx, P);
+            if (Stopped()) return kNoMove;
+            if (v > beta) return mv;
+        }
+        return kNoMove;
+    };
+    auto moveLoop = [&]() -> bool {
+        RestartPly(P);
+        best = kNoScore;
+        P->bestMove = kNoMove;
+        legal = 0;
+        while (Move mv = NextMove(ctx, P)) {
+            P->currentMove = mv;
+            if (legal > 0 && futileMove(mv)) {
+                // Skipped without a search, but it still counts as a legal move.
+                if (PlyRecord* child = MakeMove(ctx, P)) {
+                    (void)child;
+                    UnmakeMove(ctx, P);
+                    ++legal;
+                }
                 continue;
             }
-        }
-        PlyRecord* child = MakeMove(ctx, P);
-        if (child == nullptr) continue;
-        ++legal;
-        int32_t v;
-        if (legal == 1) {
-            if (futile && !MoveChecksKing(ctx, mv, side) &&
-                kMaterialValue[MoveCaptured(mv)] +
-                        (MovePromotion(mv) ? kMaterialValue[MovePromotion(mv)] - 100 : 0) +
-                        Optimistic(P, fast) + 325 <=
-                    alpha) {
-                v = Optimistic(P, fast) + 325;
+            PlyRecord* child = MakeMove(ctx, P);
+            if (child == nullptr) continue;
+            ++legal;
+            int32_t v;
+            if (legal == 1) {
+                v = futileMove(mv) ? Optimistic(P, fast) + 325
+                                   : -Search(ctx, child, -beta, -alpha, d - 1, 1, m);
             } else {
-                v = -Search(ctx, child, -beta, -alpha, d - 1, 1, m);
-            }
-        } else {
-            const int e = firstMoveExtension;
-            v = -Search(ctx, child, -alpha - 1, -alpha, d - e - 1, 1, m);
-            if (v > best && v > alpha && v < beta && !Stopped()) {
-                RestartPly(child);
-                const int32_t w = -Search(ctx, child, -beta, -(v - 1), d - e - 1, 1, m);
-                if (w >= v) {
-                    v = w;
-                } else if (w > alpha && !Stopped()) {
+                const int e = firstMoveExtension;
+                v = -Search(ctx, child, -alpha - 1, -alpha, d - e - 1, 1, m);
+                if (v > best && v > alpha && v < beta && !Stopped()) {
                     RestartPly(child);
-                    const int32_t x = -Search(ctx, child, -beta, -alpha, d - e - 1, 1, m);
-                    if (x > best) v = x;
+                    const int32_t w = -Search(ctx, child, -beta, -(v - 1), d - e - 1, 1, m);
+                    if (w >= v) {
+                        v = w;
+                    } else if (w > alpha && !Stopped()) {
+                        RestartPly(child);
+                        const int32_t x = -Search(ctx, child, -beta, -alpha, d - e - 1, 1, m);
+                        if (x > best) v = x;
+                    }
                 }
             }
+            UnmakeMove(ctx, P);
+            if (Stopped()) return false;
+            if (v > best) {
+                best = v;
+                P->bestMove = mv;
+                if (best > alpha) alpha = best;
+                if (best >= beta) break;
+            }
+            // The table promised a cut that the first move did not deliver:
+            // look for the refutation at shallow depths and try it next.
+            if (legal == 1 && !refutationTried && d >= 4 && (P->flags & kLowerBoundBit)) {
+                refutationTried = true;
+                Move found = kNoMove;
+                for (int32_t t = (d % 2 == 0) ? 1 : 2; t < d - 2 && found == kNoMove; t += 2) {
+                    found = findRefutation(t);
+                    if (Stopped()) return false;
+                }
+                RestartPly(P);
+                if (found != kNoMove && found != mv) {
+                    P->hashMove = found;
+                    P->currentMove = found;
+                    if (PlyRecord* c = MakeMove(ctx, P)) {
+                        const int32_t w = -Search(ctx, c, -beta, -alpha, d - 1, 1, m);
+                        UnmakeMove(ctx, P);
+                        if (Stopped()) return false;
+                        if (w > best) {
+                            best = w;
+                            P->bestMove = found;
+                            if (best > alpha) alpha = best;
+                            if (best >= beta) break;
+                        }
+                    }
+                }
+                // The rest of the list without the two moves already searched.
+                P->hashMove = kNoMove;
+                P->secondMove = kNoMove;
+                const Move done[2] = {mv, found};
+                RestartPly(P);
+                while (Move next = NextMove(ctx, P)) {
+                    if (next == done[0] || next == done[1]) continue;
+                    P->currentMove = next;
+                    if (futileMove(next)) continue;
+                    PlyRecord* c = MakeMove(ctx, P);
+                    if (c == nullptr) continue;
+                    ++legal;
+                    const int32_t depth = d - firstMoveExtension - 1;
+                    int32_t w = -Search(ctx, c, -alpha - 1, -alpha, depth, 1, m);
+                    if (w > best && w > alpha && w < beta && !Stopped()) {
+                        RestartPly(c);
+                        w = -Search(ctx, c, -beta, -alpha, depth, 1, m);
+                    }
+                    UnmakeMove(ctx, P);
+                    if (Stopped()) return false;
+                    if (w > best) {
+                        best = w;
+                        P->bestMove = next;
+                        if (best > alpha) alpha = best;
+                        if (best >= beta) break;
+                    }
+                }
+                return true;
+            }
         }
-        UnmakeMove(ctx, P);
-        if (Stopped()) return 0;
-        (void)quiet;
-        if (v > best) {
-            best = v;
-            P->bestMove = mv;
-            if (best > alpha) alpha = best;
-            if (best >= beta) break;
-        }
-    }
+        return true;
+    };
+    if (!moveLoop()) return 0;
     if (legal == 0) return inCheck ? ply - kMateScore : 0;
     if (fiftyMoveDraw) return 0;
 
-    // 13. Store.
-    uint8_t marks = BoundFlags(best, alphaIn, beta);
-    if (P->flags & kMateThreatBit) marks |= kTTMateThreat;
-    if (P->flags & kCombinationBit) marks |= kTTCombination;
-    StoreMain(side, P->key, P->lock, P->bestMove, 0, best, d, marks, ply);
-
-    // 14. Killers and history.
-    if (best > alphaIn && P->bestMove != kNoMove && IsQuiet(P->bestMove)) {
-        if (best >= beta) UpdateKillers(ctx, ply, P->bestMove);
-        BumpHistory(ctx.history[side][HistoryIndex(P->bestMove)], d);
+    // 13. Store; 14. killers, history and the singular extension.
+    auto storeNode = [&]() {
+        uint8_t marks = BoundFlags(best, alphaIn, beta);
+        if (P->flags & kMateThreatBit) marks |= kTTMateThreat;
+        if (P->flags & kCombinationBit) marks |= kTTCombination;
+        StoreMain(side, P->key, P->lock, P->bestMove, 0, best, d, marks, ply);
+        if (best > alphaIn && P->bestMove != kNoMove && IsQuiet(P->bestMove)) {
+            if (best >= beta) UpdateKillers(ctx, ply, P->bestMove);
+            BumpHistory(ctx.history[side][HistoryIndex(P->bestMove)], d);
+        }
+    };
+    storeNode();
+    const Move bestMove = P->bestMove;
+    const int32_t plyLimit = IsQuiet(bestMove) ? gIteration.depth : gIteration.depth / 2;
+    if (singularAllowed && best > alphaIn && bestMove != kNoMove && d >= 4 && !P->hangingMark &&
+        nullMovesOnPath == 0 && !extended && firstMoveExtension == 0 && ply < plyLimit &&
+        std::abs(best) < kMateThreshold) {
+        // Is the best move the only good one? Every other move at reduced
+        // depth against a margin below its score.
+        const int32_t g = best - 100;
+        bool singular = true;
+        RestartPly(P);
+        while (Move mv = NextMove(ctx, P)) {
+            if (mv == bestMove) continue;
+            P->currentMove = mv;
+            PlyRecord* child = MakeMove(ctx, P);
+            if (child == nullptr) continue;
+            const int32_t v = -Search(ctx, child, -g - 1, -g, d - 3, 1, m);
+            UnmakeMove(ctx, P);
+            if (Stopped()) return 0;
+            if (v > g) {
+                singular = false;
+                break;
+            }
+        }
+        if (singular) {
+            ++d;
+            firstMoveExtension = 1;
+            P->flags |= kCombinationBit;
+            P->hashMove = bestMove;
+            P->secondMove = kNoMove;
+            alpha = alphaIn;
+            if (!moveLoop()) return 0;
+            storeNode();
+        }
     }
-    (void)singularAllowed;
     return best;
 }

@@ -98,10 +98,12 @@ TEST_F(AlphaBetaTest, FiftyMoveLimitWithAndWithoutLegalMoves) {
 
 TEST_F(AlphaBetaTest, HistoryCountersNeverWrap) {
     uint32_t counter = (1u << 29) - 1;
-    BumpHistory(counter, 31);  // below 2^29: one big step, clamped to the signed range
-    EXPECT_EQ(counter, 0x7FFF'FFFFu);
+    // Below 2^29: one big step, held below the killers' score (2147483147)
+    // and within the signed range that the move lists read.
+    BumpHistory(counter, 31);
+    EXPECT_EQ(counter, 2147483146u);
     BumpHistory(counter, 5);
-    EXPECT_EQ(counter, 0x7FFF'FFFFu);
+    EXPECT_EQ(counter, 2147483146u);
     uint32_t small = 0;
     BumpHistory(small, 3);
     EXPECT_EQ(small, 8u);
