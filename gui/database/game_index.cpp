@@ -57,6 +57,12 @@ class IndexSink : public GameScanner::Sink {
         // A zero byte would end the name inside the list.
         value_.resize(std::min(value_.size(), value_.find('\0')));
         if (value_.empty() || IsUnknownTagValue(value_)) return;
+        // Neighbouring games mostly share their event and often a player:
+        // those need no lookup.
+        std::string& recent =
+            player ? recentPlayers_[tag.name[0] == 'B' || tag.name[0] == 'b'] : recentEvent_;
+        if (value_ == recent) return;
+        recent = value_;
         auto& seen = player ? players_ : events_;
         if (seen.find(value_) != seen.end()) return;
         seen.insert(value_);
@@ -67,6 +73,7 @@ class IndexSink : public GameScanner::Sink {
     GameIndex& index_;
     std::unordered_set<std::string> players_, events_;
     std::string value_;  // reused, so known names cost no allocation
+    std::string recentPlayers_[2], recentEvent_;
 };
 
 }  // namespace

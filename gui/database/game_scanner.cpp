@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::database {
 
 namespace {
@@ -22,23 +26,9 @@ void GameScanner::Feed(std::string_view bytes) {
             lineStart_ = offset_ + 1;
         }
     }
-    // The next LF is looked up once and reused while lines end before it, so
-    // a file of CR line ends is not searched again for every line.
-    const char* nextLf = nullptr;
-    bool lfLooked = false;
     while (i < n) {
-        if (!lfLooked || (nextLf && nextLf < data + i)) {
-            nextLf = static_cast<const char*>(std::memchr(data + i, '\n', n - i));
-            lfLooked = true;
-        }
-        const std::size_t limit = nextLf ? static_cast<std::size_t>(nextLf - data) : n;
-        const auto* cr = static_cast<const char*>(std::memchr(data + i, '\r', limit - i));
-        std::size_t j;
-        if (cr) {
-            j = static_cast<std::size_t>(cr - data);
-        } else if (nextLf) {
-            j = limit;
-        } else {
+        const std::size_t j = NextLineEnd(data, i, n);
+        if (j == n) {
             carry_.append(data + i, n - i);
             break;
         }
@@ -63,6 +53,33 @@ void GameScanner::Feed(std::string_view bytes) {
     offset_ += n;
 }
 
+namespace {
+
+// The first of two bytes in data[i, n), or n.
+std::size_t FindEither(const char* data, std::size_t i, std::size_t n, char a, char b) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: lines are short and many, and two calls to
+    // memchr per line cost more than this.
+    const __m128i wantA = _mm_set1_epi8(a);
+    const __m128i wantB = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, wantA), _mm_cmpeq_epi8(block, wantB)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && data[i] != a && data[i] != b) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::size_t GameScanner::NextLineEnd(const char* data, std::size_t i, std::size_t n) {
+    return FindEither(data, i, n, '\n', '\r');
+}
+
 void GameScanner::Finish() {
     if (!carry_.empty()) {
         Line(carry_, lineStart_);
@@ -72,8 +89,12 @@ void GameScanner::Finish() {
 }
 
 bool GameScanner::NameSeenInHeader(std::string_view name) const {
-    for (const std::string& seen : headerNames_)
-        if (TagNameIs(seen, name)) return true;
+    std::string_view names = headerNames_;
+    while (!names.empty()) {
+        const std::size_t end = names.find('\0');
+        if (TagNameIs(names.substr(0, end), name)) return true;
+        names.remove_prefix(end + 1);
+    }
     return false;
 }
 
@@ -105,7 +126,7 @@ void GameScanner::Line(std::string_view line, std::uint64_t offset) {
         // only the tags the sink keeps need reading in full.
         std::string_view name;
         if (state_ == State::Header && !blankLineInHeader_ && TagNameOf(line, name)) {
-            headerNames_.emplace_back(name);
+            NoteName(name);
             TagLine tag;
             if (sink_.WantsValue(name) && ParseTagLine(line, tag)) sink_.Tag(tag);
             return;
@@ -114,7 +135,7 @@ void GameScanner::Line(std::string_view line, std::uint64_t offset) {
         if (ParseTagLine(line, tag)) {
             if (state_ != State::Header || (blankLineInHeader_ && NameSeenInHeader(tag.name)))
                 StartGame(offset);
-            headerNames_.emplace_back(tag.name);
+            NoteName(tag.name);
             if (sink_.WantsValue(tag.name)) sink_.Tag(tag);
             return;
         }
@@ -140,12 +161,10 @@ void GameScanner::ScanMovetext(std::string_view text) {
             continue;
         }
         const auto size = static_cast<std::size_t>(end - p);
-        const auto* open = static_cast<const char*>(std::memchr(p, '{', size));
-        const auto* semicolon = static_cast<const char*>(std::memchr(p, ';', size));
+        const std::size_t at = FindEither(p, 0, size, '{', ';');
         // ";" comments out the rest of the line, braces included.
-        if (semicolon && (!open || semicolon < open)) return;
-        if (!open) return;
-        p = open;
+        if (at == size || p[at] == ';') return;
+        p += at;
         inComment_ = true;
         ++p;
     }

@@ -47,6 +47,9 @@ class GameScanner {
     void StartGame(std::uint64_t offset);
     void ScanMovetext(std::string_view text);
     bool NameSeenInHeader(std::string_view name) const;
+    void NoteName(std::string_view name) { headerNames_.append(name).push_back('\0'); }
+    // Where the next line end (CR or LF) of data[from, size) is; size if none.
+    static std::size_t NextLineEnd(const char* data, std::size_t from, std::size_t size);
 
     Sink& sink_;
     std::uint64_t offset_ = 0;     // file offset of the next byte fed
@@ -56,7 +59,7 @@ class GameScanner {
     State state_ = State::BeforeFirstGame;
     bool inComment_ = false;  // inside { } in movetext
     bool blankLineInHeader_ = false;
-    std::vector<std::string> headerNames_;
+    std::string headerNames_;  // the tag names of the current header, each ended by a zero byte
 };
 
 }  // namespace velmora::database
