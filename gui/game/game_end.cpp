@@ -18,6 +18,10 @@ bool IsIrreversible(const MoveNode& node) {
 void ChessGame::DetectGameEnd() {
     MoveNode& node = *tree.Current();
     node.endFlags = 0;
+    const bool materialChanged =
+        node.IsRoot() || node.move.captured != chess::Empty || node.move.promotion != chess::Empty;
+    node.insufficientMaterial =
+        materialChanged ? position.InsufficientMaterial() : node.parent->insufficientMaterial;
     if (!position.HasLegalMove()) {
         node.endFlags = position.InCheck() ? EndMate : EndStalemate;
         return;
@@ -38,7 +42,7 @@ void ChessGame::DetectGameEnd() {
             if (IsIrreversible(*a)) break;
         }
     }
-    if (position.InsufficientMaterial()) node.endFlags = EndMaterial;
+    if (node.insufficientMaterial) node.endFlags = EndMaterial;
 }
 
 }  // namespace velmora::game

@@ -35,6 +35,9 @@ struct MoveNode {
     std::string sanLocal;
     std::string sanEnglish;
     std::uint8_t onPath = 0;
+    // InsufficientMaterial of the position after the move, kept because
+    // material only changes by captures and promotions.
+    std::uint8_t insufficientMaterial = 0;
 
     bool IsRoot() const { return parent == nullptr; }
     bool IsNullMove() const { return parent != nullptr && move.IsNull(); }

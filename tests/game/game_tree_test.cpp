@@ -172,6 +172,10 @@ TEST(GameEnd, CheckMarksMateStalemateAndMaterial) {
         {"7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "Qf7", "Qf7", EndStalemate, ResultDraw},
         {"8/8/8/3k4/8/8/3r4/3NK3 w - - 0 1", "Kxd2", "Kxd2", EndMaterial, ResultDraw},
         {"8/8/8/3k4/8/8/3r4/3RK3 w - - 0 1", "Rxd2+", "Rxd2+", 0, ResultUnknown},
+        // Material that was short already, and a promotion that makes it so.
+        {"8/8/8/3k4/8/8/8/3NK3 w - - 0 1", "Ke2", "Ke2", EndMaterial, ResultDraw},
+        {"8/4P3/8/8/8/k7/8/4K3 w - - 0 1", "e8=N", "e8=N", EndMaterial, ResultDraw},
+        {"8/4P3/8/8/8/k7/8/4K3 w - - 0 1", "e8=R", "e8=R", 0, ResultUnknown},
     };
     for (const Case& c : cases) {
         ChessGame game;
