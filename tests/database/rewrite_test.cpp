@@ -71,6 +71,7 @@ std::vector<Layout> Layouts() {
                    "\r\n"});
     all.push_back(
         {"no separating lines", "\r\n", "", {"", "", ""}, three("\r\n", "1. c4 c5 0-1"), ""});
+    all.push_back({"CR only", "\r", "", {"\r", "\r", "\r"}, three("\r", "1. b3 e5 1-0"), ""});
     return all;
 }
 
