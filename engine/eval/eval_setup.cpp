@@ -5,6 +5,7 @@
 #include "board/context.h"
 #include "board/keys.h"
 #include "board/values.h"
+#include "eval/material_table.h"
 #include "eval/piece_square.h"
 #include "eval/root_pawn_rules.h"
 #include "interface/engine_params.h"
@@ -254,6 +255,8 @@ void PrepareEvaluation(const uint8_t board[kBoardBytes], const PlyRecord& root,
     e.searchKey = {};
     e.evalKey = {};
     e.openingPatterns = 0;
+    e.rootSide = root.side;
+    ClearMaterialTable();  // its entries use the root's bishop-pair rule
 
     // 2. Census. 4. Piece material. 5. Undeveloped pieces.
     e.census = TakeCensus(board);

@@ -87,6 +87,7 @@ struct EvaluationSetup {
     int32_t rookEndgamePly = 99;
 
     uint32_t openingPatterns = 0;
+    int32_t rootSide = 0;            // side to move at the root
     int32_t drawOffset[2] = {0, 0};  // written by the search driver
     SettingsKey searchKey;
     SettingsKey evalKey;

@@ -32,7 +32,7 @@ struct RecognizerResult {
 // Node-local facts the terms share.
 struct NodeInfo {
     SearchContext* ctx;
-    const PlyRecord* ply;
+    PlyRecord* ply;
     const PawnHashEntry* pawns;
     uint32_t phaseFlags;  // root phase flags with this node's PawnsOnly bit
     bool endgame;         // the root is an endgame phase or captures made it one

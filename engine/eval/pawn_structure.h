@@ -38,23 +38,52 @@ static_assert(sizeof(PawnHashEntry) <= 152, "the pawn table stores 152-byte entr
 
 namespace eval {
 
+// Pawn-structure constants.
+// Weak pawn, by file a..h (index 0 unused).
+inline constexpr int32_t kWeakPawnByFile[9] = {0, -3, -6, -8, -10, -10, -8, -6, -3};
+// Isolated pawns of a side, by their number 0..8: to the pawn score, and to the
+// opponent's bishop-pair bonus.
+inline constexpr int32_t kIsolatedPawns[9] = {0, 0, -2, -4, -8, -14, -20, -28, -34};
+inline constexpr int32_t kIsolatedBishopPair[9] = {0, -2, -4, -6, -8, -10, -13, -16, -20};
+// Pawn majority by d = White pawns - Black pawns, for d = 2..8 (|d| <= 1 scores 0;
+// negative d the same values with the opposite sign).
+inline constexpr int32_t kPawnMajority[9] = {0, 0, -4, -9, -15, -22, -30, -39, -49};
+
+// Pawn-majority term for a count difference (White minus Black).
+int32_t PawnMajority(int difference);
+
 constexpr uint64_t SquareBit(Square s) {
     return uint64_t{1} << (s - 1);
 }
 
+// One side's view of the pawns per file, ranks counted from that side (rank 2
+// is where its pawns start). Files 0 and 9 are empty sentinels so that file +- 1
+// and file + 2 never leave the arrays.
+struct PawnFileView {
+    int own[10];            // own pawns on the file
+    int enemy[10];          // enemy pawns on the file
+    int ownRearmost[10];    // relative rank of the own pawn nearest its first rank; 9 none
+    int enemyFarthest[10];  // relative rank of the enemy pawn farthest from the own first rank; 0
+                            // none
+};
+PawnFileView MakePawnFileView(const PawnHashEntry& entry, int side);
+
 // The entry of the ply's pawn structure, computed on a miss.
 const PawnHashEntry& ProbePawnHash(SearchContext& ctx, const PlyRecord& ply);
 
-// Fills the entry's structural fields from the board (counts, files, attacks,
-// passed pawns, the one-wing flag) and then the pawn scores.
+// Fills the whole entry from the pawns of the board under the current root
+// set-up (phase, passed-pawn tables, pawn corrections, root side, options);
+// the check word is left to the caller.
 void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& entry);
-
-// Scoring part of the pawn entry (pawn structure terms); fills mgScore,
-// pawnEndingScore, endgameCorrection and the bonuses.
-void ScorePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& entry);
 
 // True when the side has a passed pawn on its sixth rank or beyond.
 bool HasAdvancedPassedPawn(const PawnHashEntry& entry, int side);
+
+// Dynamic value of one passed pawn of `side` on s, from that side's point of
+// view (blockade, rooks behind or in front, free step and free path, the
+// enemy king beside or in front).
+int32_t PassedPawnDynamics(const SearchContext& ctx, bool endgameReached, int side, Square s,
+                           Square enemyKing);
 
 }  // namespace eval
 

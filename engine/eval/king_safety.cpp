@@ -1,0 +1,179 @@
+#include "eval/king_safety.h"
+
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/tables.h"
+#include "board/values.h"
+#include "eval/eval_setup.h"
+#include "eval/knowledge_hooks.h"
+#include "eval/table_lookup.h"
+#include "interface/engine_params.h"
+
+namespace eval {
+
+namespace {
+
+int RelativeRank(int side, Square s) {
+    return side == kWhite ? RankOf(s) : 9 - RankOf(s);
+}
+Square Abs(int side, int file, int relRank) {
+    return SquareAt(file, side == kWhite ? relRank : 9 - relRank);
+}
+
+// Whether an enemy slider that moves along the line stands right behind the
+// queen, seen from t: it would join the queen's attack once she moves in.
+bool SliderBehindQueen(const uint8_t board[kBoardBytes], int enemy, Square t, Square queen) {
+    const int dir = std::abs(boardTables.direction[t][queen]);
+    const bool diagonal = dir == 7 || dir == 9;
+    for (const uint8_t* p = boardTables.beyond[queen][t]; *p != 0; ++p) {
+        const int code = board[*p];
+        if (code == kEmpty) continue;
+        if (ColourOf(code) != enemy) return false;
+        const int kind = KindOf(code);
+        return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+    }
+    return false;
+}
+
+Square FirstPiece(const SearchContext& ctx, int code) {
+    const TypeList* list = ctx.typeList[code];
+    if (list == nullptr) return 0;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const Square s = *list->pieces[i];
+        if (s >= 1 && s <= 64) return s;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t KingSafetyOf(const KingSafetyInput& in) {
+    const SearchContext& ctx = *in.ctx;
+    const uint8_t* board = ctx.board;
+    const int side = in.side, enemy = 1 - side;
+    const Square K = KingSquare(ctx, side);
+    const Square queen = FirstPiece(ctx, PieceOf(enemy, kQueen));
+    const int32_t E = in.ply->phase[enemy];
+    const AttackEntry* own = ctx.attackTable[side];
+    const AttackEntry* opp = ctx.attackTable[enemy];
+    const uint8_t* ownFile = side == kWhite ? in.pawns->whiteFilePawns : in.pawns->blackFilePawns;
+    const uint8_t* enemyFile = side == kWhite ? in.pawns->blackFilePawns : in.pawns->whiteFilePawns;
+    const int ownPawn = PieceOf(side, kPawn), enemyPawn = PieceOf(enemy, kPawn);
+    const int kr = RelativeRank(side, K);
+    const uint8_t* around = boardTables.steps[kStepKing][K];
+
+    if (in.endgameLike) {
+        int a = 0, c = 0, s = 0;
+        for (const uint8_t* p = around; *p != 0; ++p) {
+            const int e = static_cast<int>(opp[*p].attackers);
+            a += e;
+            if (e > static_cast<int>(own[*p].attackers)) ++c;
+            if (board[*p] == ownPawn) {
+                const int rr = RelativeRank(side, *p);
+                if (rr == kr) s += 1;
+                if (rr == kr + 1) s += 2;
+            }
+        }
+        if (queen == 0) {
+            if (E < 2) return 0;
+            const bool edge = FileOf(K) == 1 || FileOf(K) == 8 || RankOf(K) == 1 || RankOf(K) == 8;
+            if (!edge) return -((a + c) * E) / 2;
+            return -((20 * c + 6 * a) * E) / 10;
+        }
+        return ((-6 * a - 21 * c + Clamped(kShelter, s)) * E) / 10;
+    }
+
+    int A = 0, C = 0, S = 0, F = 0, P = 0, n = 0, Q = 0, escapes = 0;
+    bool contact = false;
+    uint64_t counted = 0;
+    auto countAttackers = [&](const AttackEntry& entry) {
+        for (uint32_t i = 0; i < entry.attackers && i < kMaxAttackers; ++i) {
+            const Square a = entry.squares[i];
+            const uint64_t bit = uint64_t{1} << (a - 1);
+            if (counted & bit) continue;
+            counted |= bit;
+            P += kPhaseValue[board[a]];
+            ++n;
+        }
+    };
+    const bool combinations = (engineParams.combinations & 1) != 0;
+    for (const uint8_t* p = around; *p != 0; ++p) {
+        const Square t = *p;
+        const int e = static_cast<int>(opp[t].attackers);
+        const int o = static_cast<int>(own[t].attackers);
+        const int code = board[t];
+        const int rr = RelativeRank(side, t);
+        if (e > 0) {
+            A += e;
+            if (rr == kr + 1 && KindOf(code) != kPawn) ++A;
+            countAttackers(opp[t]);
+            if (queen != 0 && EntryHasAttacker(opp[t], queen)) {
+                if (e == 1 && !SliderBehindQueen(board, enemy, t, queen)) {
+                    Q += Clamped(kQueenNearKing, o);
+                } else {
+                    contact = true;
+                    Q += Clamped(kQueenContact, o);
+                    if (combinations && in.ply->side == enemy && o <= 1) in.ply->threatFlag = 1;
+                }
+            }
+        } else if (code == kEmpty || ColourOf(code) != side) {
+            ++escapes;
+        }
+        if (e > o) ++C;
+        if (code == ownPawn && (rr == kr || rr == kr + 1)) S += rr == kr + 1 ? 2 : 1;
+    }
+    if (escapes == 0) {
+        Q -= 12;
+        if (contact) Q -= 15;
+    }
+    if (kr == 1) {
+        const int kf = FileOf(K);
+        int first = 0;
+        if (kf <= 3) first = 1;
+        if (kf >= 6) first = 6;
+        if (first != 0) {
+            for (int f = first; f < first + 3; ++f) {
+                const Square t = Abs(side, f, 3);
+                F += static_cast<int>(opp[t].attackers);
+                countAttackers(opp[t]);
+            }
+        }
+    }
+    const int32_t base = Clamped(kAttackers, n) - P;
+    const int32_t Sh = Clamped(kShelter, S);
+    int32_t v = Q + base / 2 + ((-4 * F - ((base + 10) * Sh) / 64 - 21 * C - 6 * A + Sh) * E) / 10;
+
+    if (kr <= 7 && board[Abs(side, FileOf(K), kr + 1)] == enemyPawn) v += 30;
+
+    const bool sameWing = gEval.sameWing != 0;
+    if (FileOf(K) >= 5) {
+        if (board[Abs(side, 6, 3)] == enemyPawn && board[Abs(side, 6, 2)] == ownPawn) v -= 6;
+        if (queen != 0) {
+            if (sameWing) {
+                if (in.pawns->filePawns[8] == 0 && FileOf(queen) >= 7) v -= 20;
+            } else {
+                if (enemyFile[7] == 0) v -= 15;
+                if (enemyFile[8] == 0) v -= ownFile[8] ? 15 : 30;
+            }
+        }
+        if (ownFile[7] == 0) v -= E;
+    } else {
+        if (ownFile[2] == 0) v -= E;
+        if (queen != 0) {
+            if (sameWing) {
+                if (in.pawns->filePawns[1] == 0 && FileOf(queen) <= 2) v -= 20;
+            } else {
+                if (enemyFile[2] == 0) v -= 15;
+                if (enemyFile[1] == 0) v -= ownFile[1] ? 15 : 30;
+            }
+        }
+    }
+    return v;
+}
+
+int32_t KingSafety(const NodeInfo& node, int side) {
+    return KingSafetyOf({node.ctx, node.ply, node.pawns, side, node.endgameLike});
+}
+
+}  // namespace eval
