@@ -42,15 +42,17 @@ class PgnSink {
         }
         Append(" ");
     }
+    // A line break is a blank to every reader. A "}" would end the comment
+    // and turn its rest into movetext; no escape for it exists, and the
+    // ";" comment that could hold it is not read by every program, so it
+    // is written as ")".
     void Comment(const std::string& comment) {
         std::string text = comment;
-        for (char& c : text)
+        for (char& c : text) {
             if (c == '\r' || c == '\n') c = ' ';
-        if (text.find('}') == std::string::npos) {
-            Append("{" + text + "}");
-        } else {
-            Append(";" + text + "\n");
+            if (c == '}') c = ')';
         }
+        Append("{" + text + "}");
     }
     void RootComment(const std::string& comment) {
         Comment(comment);

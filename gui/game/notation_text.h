@@ -19,9 +19,8 @@ const std::u16string& BuildMoveText(GameTree& tree);
 
 // PGN form: English letters, annotations as " $n", comments in braces, all
 // variations in parentheses; ends with a blank unless empty. Comments are
-// written so that they read back: line breaks become blanks, and a comment
-// holding "}" is written as a ";" comment that runs to the end of its line
-// (the text then holds a "\n" that the line cutter keeps as a line end).
+// written so that the game reads back whole: line breaks become blanks and
+// a "}" (which would end the comment early) becomes ")".
 std::string BuildMoveTextPgn(const GameTree& tree);
 
 // One line describing the child C of the current node for the Add Move and

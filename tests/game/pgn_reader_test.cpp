@@ -118,14 +118,14 @@ TEST(Comments, RootJoinedMultiLineAndSemicolonComments) {
     EXPECT_NE(written.find("{Before the first move} 1.e4"), std::string::npos) << written;
 }
 
-TEST(Comments, BracesAndLineBreaksInACommentReadBack) {
+TEST(Comments, BracesAndLineBreaksInACommentCannotBreakTheGame) {
     struct Case {
         const char* comment;
         const char* readBack;
     };
     const Case cases[] = {
-        {"a } b", "a } b"},
-        {"} at the start", "} at the start"},
+        {"a } b", "a ) b"},
+        {"} at the start", ") at the start"},
         {"line one\r\nline two\nthree", "line one line two three"},
         {"{ nested { open", "{ nested { open"},
         {"[%clk 0:01:00] %not an escape", "[%clk 0:01:00] %not an escape"},
