@@ -221,8 +221,14 @@ bool GameDatabase::UpdateIndex(bool force) {
     error_ = DatabaseError::None;
     if (fileName.empty()) return Fail(DatabaseError::NoDatabase);
     if (!force && LoadIndexFile()) return true;
+    return RenewIndex(std::nullopt);
+}
+
+bool GameDatabase::RenewIndex(std::optional<GameIndex> grownFrom) {
     const auto before = ops_.Stat(fileName);
-    IndexBuild build = BuildIndex(ops_, fileName, progress_, maxEntry_);
+    IndexBuild build =
+        grownFrom ? ExtendIndex(ops_, fileName, std::move(*grownFrom), progress_, maxEntry_)
+                  : BuildIndex(ops_, fileName, progress_, maxEntry_);
     indexed_ = false;
     index_ = GameIndex();
     if (build.status == IndexBuildStatus::TooLarge) return Fail(DatabaseError::TooLarge);
@@ -350,6 +356,8 @@ bool GameDatabase::AppendText(std::string_view text) {
     if (!file.IsOpen()) return Fail(DatabaseError::CannotWrite);
     const auto info = ops_.StatOpen(file.Fd());
     if (!info) return Fail(DatabaseError::CannotWrite);
+    // When the index still describes the file, only the new end is read.
+    const bool onlyGrows = indexed_ && UnchangedSinceIndexed(file.Fd());
     std::string lineEnd = "\r\n";
     bool endsWithLineEnd = true;
     {
@@ -375,6 +383,7 @@ bool GameDatabase::AppendText(std::string_view text) {
         }
         return Fail(DatabaseError::CannotWrite);
     }
+    if (onlyGrows) return RenewIndex(index_);
     return UpdateIndex(true);
 }
 

@@ -126,6 +126,8 @@ class GameDatabase {
   private:
     bool Fail(DatabaseError error);
     bool LoadIndexFile();
+    // Builds the index again, or only extends it when the file grew from it.
+    bool RenewIndex(std::optional<GameIndex> grownFrom);
     std::uint64_t BlockStart(int fd, std::int32_t n);
     bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target);
     bool LooksLikeGameStart(int fd, std::uint64_t offset);

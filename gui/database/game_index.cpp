@@ -38,7 +38,11 @@ bool ReadNames(std::string_view bytes, std::size_t& at, std::vector<std::string>
 // Collects what the index keeps while the scanner reads the file.
 class IndexSink : public GameScanner::Sink {
   public:
-    explicit IndexSink(GameIndex& index) : index_(index) {}
+    // Names already in the index are known, so they are not listed twice.
+    explicit IndexSink(GameIndex& index) : index_(index) {
+        players_.insert(index.players.begin(), index.players.end());
+        events_.insert(index.events.begin(), index.events.end());
+    }
 
     void GameStart(std::uint64_t offset) override { index_.offsets.push_back(offset); }
 
@@ -127,9 +131,14 @@ std::optional<GameIndex> DecodeIndex(std::string_view bytes, std::uint64_t pgnSi
     return index;
 }
 
-IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn& progress,
-                      std::uint64_t maxEntry) {
+namespace {
+
+// Scans the file from `from` (0 or the start of a game) to its end, adding
+// what it finds to build.index.
+IndexBuild Scan(FileOps& ops, const std::string& pgnPath, GameIndex index, std::uint64_t from,
+                const ProgressFn& progress, std::uint64_t maxEntry) {
     IndexBuild build;
+    build.index = std::move(index);
     FileHandle file(ops, ops.OpenRead(pgnPath));
     if (!file.IsOpen()) return build;
     const auto info = ops.StatOpen(file.Fd());
@@ -142,9 +151,9 @@ IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn
         return build;
     }
     IndexSink sink(build.index);
-    GameScanner scanner(sink);
+    GameScanner scanner(sink, from);
     std::vector<char> block(4 << 20);
-    std::uint64_t done = 0;
+    std::uint64_t done = from;
     for (;;) {
         const long long got = ops.ReadAt(file.Fd(), block.data(), block.size(), done);
         if (got < 0) return build;
@@ -162,6 +171,28 @@ IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn
     }
     build.status = IndexBuildStatus::Ok;
     return build;
+}
+
+}  // namespace
+
+IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn& progress,
+                      std::uint64_t maxEntry) {
+    return Scan(ops, pgnPath, GameIndex(), 0, progress, maxEntry);
+}
+
+IndexBuild ExtendIndex(FileOps& ops, const std::string& pgnPath, GameIndex index,
+                       const ProgressFn& progress, std::uint64_t maxEntry) {
+    // A scan that starts at a game's first tag line is in the same state
+    // there as a scan from the file start, so only the last game (which may
+    // have gone on) and what follows it need reading.
+    std::uint64_t from = 0;
+    if (!index.offsets.empty()) {
+        from = index.offsets.back();
+        index.offsets.pop_back();
+    } else {
+        index = GameIndex();
+    }
+    return Scan(ops, pgnPath, std::move(index), from, progress, maxEntry);
 }
 
 GameIndex BuildIndexOfText(std::string_view text) {

@@ -57,6 +57,11 @@ using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn& progress = {},
                       std::uint64_t maxEntry = MaxIndexEntry);
 
+// The index of a file that has only grown since `index` was made of it:
+// the same as BuildIndex, reading only the last game and what follows.
+IndexBuild ExtendIndex(FileOps& ops, const std::string& pgnPath, GameIndex index,
+                       const ProgressFn& progress = {}, std::uint64_t maxEntry = MaxIndexEntry);
+
 // The index of PGN text in memory.
 GameIndex BuildIndexOfText(std::string_view text);
 

@@ -33,7 +33,10 @@ class GameScanner {
         virtual void Tag(const TagLine& tag) = 0;
     };
 
-    explicit GameScanner(Sink& sink) : sink_(sink) {}
+    // `startOffset` is the file offset of the first byte fed: 0, or the
+    // first tag line of a game.
+    explicit GameScanner(Sink& sink, std::uint64_t startOffset = 0)
+        : sink_(sink), offset_(startOffset), lineStart_(startOffset) {}
 
     // The bytes of the file in order, in blocks of any size.
     void Feed(std::string_view bytes);

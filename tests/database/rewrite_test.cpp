@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "database/game_database.h"
+#include "database/game_index.h"
 #include "database_test_support.h"
 
 namespace velmora::database {
@@ -313,6 +314,39 @@ TEST(Rewrite, LinkUnderTheTemporaryNameIsNotWrittenThrough) {
     ASSERT_TRUE(db.RewriteDatabase(1, std::nullopt));
     EXPECT_EQ(ReadBytes(victim), "keep me");
     EXPECT_EQ(ReadBytes(pgn), Layouts()[0].Without(1));
+}
+
+}  // namespace
+}  // namespace velmora::database
+
+namespace velmora::database {
+namespace {
+
+TEST(Rewrite, AppendExtendsTheIndexAsAFullRebuildWould) {
+    const std::string g = "[Event \"e\"]\n[White \"w\"]\n";
+    const std::string bases[] = {
+        "",
+        g + "\n1. e4 *\n",
+        g + "\n1. e4 {open comment\n",  // swallows what follows
+        g,                              // tags only, no movetext yet
+        g + "\n1. e4 e5",               // no line end at the end
+        "\xEF\xBB\xBF" + g + "\n*\n\n" + g + "\n1. d4 ; {\n",
+        Layouts()[3].File(),
+    };
+    for (const std::string& base : bases) {
+        TempDir dir;
+        const std::string pgn = dir.File("db.pgn");
+        WriteBytes(pgn, base);
+        GameDatabase db;
+        ASSERT_TRUE(db.OpenDatabase(pgn));
+        ASSERT_TRUE(db.AppendText(ReplacementText));
+        ASSERT_TRUE(db.AppendText(SampleGame("Late", "Comer", "1. a3 *", "\n")));
+        const GameIndex full = BuildIndexOfText(ReadBytes(pgn));
+        EXPECT_EQ(db.Index().offsets, full.offsets) << base;
+        EXPECT_EQ(db.Index().players, full.players) << base;
+        EXPECT_EQ(db.Index().events, full.events) << base;
+        EXPECT_EQ(ReadBytes(dir.File("db.pgi")), *EncodeIndex(full)) << base;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // append FILE GAMEFILE: every game of GAMEFILE added at the end of FILE.
+#include <filesystem>
 #include <iostream>
 
 #include "database_commands.h"
@@ -14,8 +15,11 @@ int RunAppend(const Arguments& args) {
         return ExitProblems;
     }
     database::GameDatabase db;
-    db.fileName = path;
     ShowProgressOnTerminal(db, "indexing " + path);
+    // With its index read first, only the new end of the file is indexed.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !OpenDatabaseOrComplain(db, path)) return ExitProblems;
+    db.fileName = path;
     std::string text;
     for (const std::string& g : games) text += g;
     if (!db.AppendText(text) && !db.IsIndexed()) {
