@@ -4,6 +4,7 @@
 
 #include "board/keys.h"
 #include "board/tables.h"
+#include "eval/breakdown.h"
 #include "eval/eval_setup.h"
 #include "eval/knowledge_hooks.h"
 #include "eval/pawn_structure.h"
@@ -219,6 +220,11 @@ int32_t EvaluateMain(SearchContext& ctx, PlyRecord& ply, int32_t fast, int32_t a
             const RecognizerResult rec = RunEndgameRecognizers(node, terms);
             if (rec.final) {
                 drawFlag = rec.draw;
+                if (detail::explaining != nullptr) {
+                    detail::explaining->recognized = true;
+                    detail::explaining->draw = rec.draw;
+                    detail::explaining->positional = rec.draw ? 0 : rec.score;
+                }
                 const int32_t result = side == kWhite ? rec.score : -rec.score;
                 if (updateMargins >= 0) WidenPositional(side, drawFlag ? -fast : result);
                 return result;
@@ -231,6 +237,7 @@ int32_t EvaluateMain(SearchContext& ctx, PlyRecord& ply, int32_t fast, int32_t a
         AddMaterialTable(node, terms);
         AddBishopColourAndPatternTerms(node, terms);
         terms.king = KingSafety(node, kWhite) - KingSafety(node, kBlack);
+        const int32_t kingSafety = terms.king;
         AddKingTerms(node, terms);
 
         // 11. Percentage options.
@@ -239,6 +246,11 @@ int32_t EvaluateMain(SearchContext& ctx, PlyRecord& ply, int32_t fast, int32_t a
         if (pawnPct != 100) terms.pawns = terms.pawns * pawnPct / 100;
         stage2 = terms.knights + terms.bishops + terms.rooks + terms.queens + terms.king +
                  terms.misc + terms.pawns + (side == kWhite ? 10 : -10);
+        if (detail::explaining != nullptr) {
+            detail::explaining->terms = terms;
+            detail::explaining->kingSafety = kingSafety;
+            detail::explaining->tempo = side == kWhite ? 10 : -10;
+        }
     }
 
     // 12. Second lazy test.
@@ -270,6 +282,10 @@ int32_t EvaluateMain(SearchContext& ctx, PlyRecord& ply, int32_t fast, int32_t a
         }
         terms.queens += mobility;
         const int32_t part = mobility + centre;
+        if (detail::explaining != nullptr) {
+            detail::explaining->mobility = mobility;
+            detail::explaining->centre = centre;
+        }
         if (part > gMargins.mobilityMax) {
             gMargins.mobilityMax = part;
             if (part < gMargins.mobilityMin) gMargins.mobilityMin = part;
@@ -294,6 +310,10 @@ int32_t EvaluateMain(SearchContext& ctx, PlyRecord& ply, int32_t fast, int32_t a
     }
     if (pawns.oneWing) scale = scale == 0 ? 80 : scale - std::min(scale - 5, 20);
     if (scale != 0) result = (fast * (scale - 100) + result * scale) / 100;
+    if (detail::explaining != nullptr) {
+        detail::explaining->scale = scale;
+        detail::explaining->positional = side == kWhite ? result : -result;
+    }
 
     // 16. Margins and cache.
     if (!drawFlag) {

@@ -558,6 +558,13 @@ const PawnHashEntry* FindPawnEntry(const SearchContext& ctx, const PlyRecord& pl
 }
 
 const PawnHashEntry& ProbePawnHash(SearchContext& ctx, const PlyRecord& ply) {
+    if (ctx.pawnTable == nullptr) {
+        // No table (a tool evaluating without the engine's tables): compute afresh.
+        static PawnHashEntry scratch;
+        ComputePawnEntry(ctx.board, scratch);
+        scratch.check = ply.pawnLock;
+        return scratch;
+    }
     // The table stores fixed 152-byte slots whatever the size of the struct.
     auto* base = reinterpret_cast<unsigned char*>(ctx.pawnTable);
     PawnHashEntry& entry = *reinterpret_cast<PawnHashEntry*>(

@@ -7,6 +7,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 #include "board/values.h"
+#include "eval/breakdown.h"
 #include "eval/eval_setup.h"
 #include "eval/table_lookup.h"
 
@@ -469,8 +470,10 @@ void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {
             const bool pieces = ply.phase[kWhite] + ply.phase[kBlack] > 0;
             const Square whiteTarget = pieces && c < 57 ? c + 8 : c;
             const Square blackTarget = pieces && c > 8 ? c - 8 : c;
-            t.pawns += Clamped(kKingToCentroid, Distance(wk, whiteTarget)) -
-                       Clamped(kKingToCentroid, Distance(bk, blackTarget));
+            const int32_t v = Clamped(kKingToCentroid, Distance(wk, whiteTarget)) -
+                              Clamped(kKingToCentroid, Distance(bk, blackTarget));
+            t.pawns += v;
+            if (detail::explaining != nullptr) detail::explaining->kingToCentroid = v;
         }
         if (pe.averageFile != 0) {
             const int row = (node.phaseFlags & kPawnsOnly) ? 1 : 0;
