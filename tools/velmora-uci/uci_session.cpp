@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "eval_command.h"
 #include "info_text.h"
 #include "quellar.h"
 #include "uci_options.h"
@@ -87,6 +88,8 @@ bool UciSession::HandleLine(const std::string& raw) {
             ponderhitPending_ = true;
             QuellarPonderingOff();
         }
+    } else if (command == "eval") {
+        for (const std::string& line : EvalCommandLines(startPosition_, fen_, moves_)) Print(line);
     } else if (command == "quit") {
         Shutdown();
         return false;
@@ -113,6 +116,7 @@ void UciSession::SetOption(const std::vector<std::string>& words) {
         if (v >= 1 && v <= 20) multiPv_ = v;
     }
     QuellarSetParam(name.c_str(), value.c_str());
+    RecordEvalOption(name, value);
 }
 
 void UciSession::SetPosition(const std::vector<std::string>& words) {
