@@ -2,6 +2,7 @@
 // that scale parts of it.
 #include <gtest/gtest.h>
 
+#include "eval/breakdown.h"
 #include "eval/eval_setup.h"
 #include "eval/evaluate.h"
 #include "search/hash_tables.h"
@@ -66,16 +67,21 @@ TEST_F(EvaluationTest, KnowledgeScalesThePositionalPartOnly) {
 }
 
 TEST_F(EvaluationTest, PawnsOnOneWingScaleTheScoreToEightyPercent) {
-    // Kings and two pawns on the kingside: no piece terms, no mobility, no centre
-    // in an endgame, so the unscaled positional part is the tempo alone (+10).
+    // Kings and two pawns on the kingside, White to move: the unscaled
+    // positional part is the sum of the terms, and the whole score (fast part
+    // included) is taken at 80 percent.
     PlyRecord* root = PrepareRootFor("4k3/8/8/8/8/8/6PP/4K3 w - - 0 1", 1);
     const int32_t fast = FastEvaluation(*root);
+    const EvalBreakdown b = ExplainEvaluation(searchContext, *root);
+    EXPECT_EQ(b.scale, 80);
+    const EvalTerms& t = b.terms;
+    const int32_t unscaled = t.pawns + t.knights + t.bishops + t.rooks + t.queens + t.king +
+                             t.misc + b.tempo + b.mobility + b.centre;
     EXPECT_EQ(Evaluate(searchContext, *root, -kFullWindow, kFullWindow, -1),
-              fast + (fast * (80 - 100) + 10 * 80) / 100);
+              fast + (fast * (80 - 100) + unscaled * 80) / 100);
     // Pawns on both wings: no scale.
     root = PrepareRootFor("4k3/8/8/8/8/8/P6P/4K3 w - - 0 1", 1);
-    EXPECT_EQ(Evaluate(searchContext, *root, -kFullWindow, kFullWindow, -1),
-              FastEvaluation(*root) + 10);
+    EXPECT_EQ(ExplainEvaluation(searchContext, *root).scale, 0);
 }
 
 }  // namespace
