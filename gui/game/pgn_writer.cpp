@@ -47,8 +47,7 @@ std::string EscapeTagValue(std::string_view value) {
 
 std::string CutMoveTextLines(std::string_view text) {
     std::string out;
-    std::size_t lineStart = 0;
-    bool inBrace = false, inSemicolon = false;
+    std::size_t lineStart = 0;  // the line starts here, after its leading blanks
     auto emit = [&](std::size_t end) {
         std::size_t b = lineStart;
         while (b < end && text[b] == ' ') ++b;
@@ -59,34 +58,15 @@ std::string CutMoveTextLines(std::string_view text) {
             out.push_back('\n');
         }
     };
-    auto firstNonBlankAfterStart = [&] {
-        std::size_t b = lineStart;
-        while (b < text.size() && text[b] == ' ') ++b;
-        return b;
-    };
+    std::size_t firstChar = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            emit(i);
-            lineStart = i + 1;
-            inSemicolon = false;
-            continue;
-        }
-        if (inSemicolon) continue;
-        if (inBrace) {
-            if (c == '}') inBrace = false;
-        } else if (c == '{') {
-            inBrace = true;
-        } else if (c == ';') {
-            inSemicolon = true;
-            continue;
-        }
-        if (c != ' ' || i < firstNonBlankAfterStart() + LineCutColumn) continue;
+        if (text[i] != ' ' || i < firstChar + LineCutColumn) continue;
         std::size_t next = i;
         while (next < text.size() && text[next] == ' ') ++next;
         if (next < text.size() && (text[next] == '[' || text[next] == '%')) continue;
         emit(i);
         lineStart = i;
+        firstChar = next;
     }
     emit(text.size());
     return out;

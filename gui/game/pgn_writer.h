@@ -15,10 +15,10 @@ namespace velmora::game {
 // breaks written as blanks (a tag is one line).
 std::string EscapeTagValue(std::string_view value);
 
-// Cuts movetext into lines: at the first blank 60 or more characters into a
-// line, never inside a ";" comment, never so that a line would start with
-// "[" or "%" (which would read as a tag or an escape line); a "\n" in the
-// text is a line end of its own. Lines end in "\n".
+// Cuts movetext into lines at the first blank 60 or more characters into a
+// line, never so that a line would start with "[" or "%" (which would read
+// as a tag or an escape line). A token longer than that stays whole. Every
+// line, the last included, ends in "\n".
 std::string CutMoveTextLines(std::string_view movetext);
 
 // The whole game: an empty line, the tag lines, an empty line, the
