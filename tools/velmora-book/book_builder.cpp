@@ -9,6 +9,8 @@ namespace velmora::book {
 
 namespace {
 
+constexpr int64_t kRareDivisor = 50;
+
 bool MoverLost(LineResult result, int side) {
     return (result == LineResult::WhiteWins && side == kBlack) ||
            (result == LineResult::BlackWins && side == kWhite);
@@ -58,7 +60,12 @@ std::vector<int> ScaleWeights(const std::vector<int64_t>& counts) {
         int64_t squares = 0;
         for (size_t i = 0; i < counts.size(); ++i) {
             // Rounded to the nearest step of top, in integers.
-            const int64_t w = (2 * top * std::max<int64_t>(counts[i], 0) + most) / (2 * most);
+            const int64_t c = std::max<int64_t>(counts[i], 0);
+            int64_t w = (2 * top * c + most) / (2 * most);
+            // A move played at least a fiftieth as often as the favourite
+            // stays in the book (the defences of the common openings), the
+            // rarer ones are left out.
+            if (w == 0 && c * kRareDivisor >= most) w = 1;
             weights[i] = static_cast<int>(w);
             squares += w * w;
         }

@@ -40,10 +40,10 @@ class BookBuilder {
 
     // Records sorted by key, then by falling weight and the move's squares,
     // so the same sources always give the same bytes. Per position the most
-    // played move weighs at most 11 and the others in proportion; moves
-    // played less than 1/22 as often, and moves only ever lost with, are
-    // left out; the weights are lowered together until the position counts
-    // at most 369 candidates in every mode.
+    // played move weighs at most 11 and the others in proportion (at least
+    // 1); moves played less than 1/50 as often, and moves only ever lost
+    // with, are left out; the weights are lowered together until the
+    // position counts at most 369 candidates in every mode.
     std::vector<BookRecord> Build();
 
     const BuildReport& Report() const { return report_; }

@@ -21,8 +21,9 @@ std::string Percent(int part, int whole) {
     return text;
 }
 
+// At least one blank, so a long entry never runs into the next column.
 std::string Pad(std::string s, size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
+    s.append(s.size() < width ? width - s.size() : 1, ' ');
     return s;
 }
 
