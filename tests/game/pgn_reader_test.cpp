@@ -31,9 +31,9 @@ std::string RoundTrip(ChessGame& game, const std::string& text) {
 }
 
 TEST(MoveText, SpellingsOfTheSameMovesReadTheSame) {
-    for (const char* text :
-         {"1. e4 e5 2. Nf3", "1.e4 e5 2.Nf3", "1. e4 1... e5 2. Nf3 *", "1.e4 1...e5 2.Nf3 1-0",
-          "e4 e5 Nf3", "1.e2-e4 e7e5 2.Ng1f3", "1. e4\te5\n2. Nf3"}) {
+    for (const char* text : {"1. e4 e5 2. Nf3", "1.e4 e5 2.Nf3", "1. e4 1... e5 2. Nf3 *",
+                             "1.e4 1...e5 2.Nf3 1-0", "e4 e5 Nf3", "1.e2-e4 e7e5 2.Ng1f3",
+                             "1. e4\te5\n2. Nf3", "1. e4 e5 2. Sf3", "1. Pe4 Pe5 2. Sg1-f3"}) {
         ChessGame game;
         const LoadResult r = LoadText(game, Game(text));
         EXPECT_TRUE(r.ok) << text << ": " << r.error;
