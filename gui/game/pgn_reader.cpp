@@ -11,8 +11,10 @@ namespace velmora::game {
 
 namespace {
 
+// Control characters count as blanks: tabs, and the Ctrl-Z that old
+// programs left at the end of their files.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return c == ' ' || (static_cast<unsigned char>(c) < 0x20);
 }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -212,6 +214,23 @@ bool SkipCommentBeforeTags(PgnLineReader& in, HeldLine first) {
 
 // --- movetext ---------------------------------------------------------------
 
+// The symbols of the table, and the other spellings of the same
+// annotations that programs write into movetext (ASCII and Unicode).
+int GlyphToNag(std::string_view word) {
+    if (const int nag = SymbolToNag(word)) return nag;
+    static constexpr std::pair<std::string_view, int> Aliases[] = {
+        {"+/=", 14},          {"=/+", 15},           {"~", 13},
+        {"=/~", 44},          {"\xE2\xA9\xB2", 14},  {"\xE2\xA9\xB1", 15},
+        {"\xC2\xB1", 16},     {"\xE2\x88\x93", 17},  {"\xE2\x88\x9E", 13},
+        {"\xE2\x86\x92", 40}, {"\xE2\x86\x91", 36},  {"\xE2\x87\x86", 132},
+        {"\xE2\x96\xA1", 8},  {"\xE2\x8A\x95", 138}, {"\xE2\x88\x86", 140},
+        {"\xE2\xA8\x80", 22},
+    };
+    for (const auto& [text, nag] : Aliases)
+        if (word == text) return nag;
+    return 0;
+}
+
 // [Name "value"] and nothing else on the line.
 bool LooksLikeTagLine(std::string_view t) {
     std::size_t i = 1;
@@ -371,15 +390,16 @@ void MoveTextReader::ProcessLine(const std::string& line) {
 }
 
 void MoveTextReader::ProcessWord(std::string_view word) {
-    const bool result = word.starts_with("1-0") || word.starts_with("0-1") ||
-                        word.starts_with("1/2") || word.starts_with("*");
+    constexpr std::string_view Half = "\xC2\xBD";  // "½-½" as some programs write a draw
+    const bool draw = word.starts_with("1/2") || word.starts_with(Half);
+    const bool result =
+        draw || word.starts_with("1-0") || word.starts_with("0-1") || word.starts_with("*");
     if (result) {
         if (depth_ == 0 && !pending_) {
-            if (!resultTagSeen_ && !failed_) {
-                const std::string_view text =
-                    word.starts_with("1/2") ? std::string_view("1/2") : word.substr(0, 3);
-                game_.header.result = word[0] == '*' ? ResultUnknown : ResultFromText(text);
-            }
+            if (!resultTagSeen_ && !failed_)
+                game_.header.result = draw             ? ResultDraw
+                                      : word[0] == '*' ? ResultUnknown
+                                                       : ResultFromText(word.substr(0, 3));
             ended_ = true;
         }
         return;
@@ -400,7 +420,7 @@ void MoveTextReader::ProcessWord(std::string_view word) {
         word.remove_prefix(len);
     }
     if (word.empty()) return;
-    if (const int nag = SymbolToNag(word)) {
+    if (const int nag = GlyphToNag(word)) {
         StoreNag(nag);
         return;
     }

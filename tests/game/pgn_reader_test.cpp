@@ -75,12 +75,29 @@ TEST(MoveText, AnnotationFormsGoToTheirFields) {
         int nagMove, nagPosition, nagPrefix;
     };
     const Case cases[] = {
-        {"e4!", 1, 0, 0},       {"e4 $1", 1, 0, 0},     {"e4 !", 1, 0, 0},
-        {"e4!?", 5, 0, 0},      {"e4 ?!", 6, 0, 0},     {"e4 $14", 0, 14, 0},
-        {"e4 $145", 0, 0, 145}, {"e4 +-", 0, 18, 0},    {"e4 RR", 0, 0, 145},
-        {"e4 N", 0, 146, 0},    {"e4 $200", 0, 200, 0}, {"e4 $255", 0, 255, 0},
-        {"e4 $256", 0, 0, 0},   {"e4 $0", 0, 0, 0},     {"e4 $3 $18 $140", 3, 18, 140},
-        {"e4+!", 1, 0, 0},      {"e4$1", 1, 0, 0},      {"e4 (+)", 0, 138, 0},
+        {"e4!", 1, 0, 0},
+        {"e4 $1", 1, 0, 0},
+        {"e4 !", 1, 0, 0},
+        {"e4!?", 5, 0, 0},
+        {"e4 ?!", 6, 0, 0},
+        {"e4 $14", 0, 14, 0},
+        {"e4 $145", 0, 0, 145},
+        {"e4 +-", 0, 18, 0},
+        {"e4 RR", 0, 0, 145},
+        {"e4 N", 0, 146, 0},
+        {"e4 $200", 0, 200, 0},
+        {"e4 $255", 0, 255, 0},
+        {"e4 $256", 0, 0, 0},
+        {"e4 $0", 0, 0, 0},
+        {"e4 $3 $18 $140", 3, 18, 140},
+        {"e4+!", 1, 0, 0},
+        {"e4$1", 1, 0, 0},
+        {"e4 (+)", 0, 138, 0},
+        // Other spellings found in files: ASCII and Unicode glyphs.
+        {"e4 +/=", 0, 14, 0},
+        {"e4 =/+", 0, 15, 0},
+        {"e4 \xC2\xB1", 0, 16, 0},
+        {"e4 \xE2\x88\x9E", 0, 13, 0},
     };
     for (const Case& c : cases) {
         ChessGame game;
@@ -276,6 +293,7 @@ TEST(Header, MissingResultTagTakesTheResultToken) {
         {"[Event \"x\"]\n", "1. e4 e5 1-0", ResultWhiteWins},
         {"[Event \"x\"]\n", "1. e4 e5 1/2-1/2", ResultDraw},
         {"[Event \"x\"]\n", "1. e4 e5 0-1", ResultBlackWins},
+        {"[Event \"x\"]\n", "1. e4 e5 \xC2\xBD-\xC2\xBD", ResultDraw},
         {"[Event \"x\"]\n", "1. e4 (1. d4 1-0) e5 *", ResultUnknown},
         {"[Result \"0-1\"]\n", "1. e4 e5 1-0", ResultBlackWins},
     };
@@ -475,6 +493,9 @@ TEST(Reading, ManyGamesOnlyTagsNoMovetext) {
         ReadAll("[Event \"A\"]\n[Result \"*\"]\n\n[Event \"B\"]\n\n[Event \"C\"]\n\n1. e4 *\n",
                 nullptr, &errors),
         3);
+    EXPECT_TRUE(errors.empty());
+    // Old programs ended their files with Ctrl-Z.
+    EXPECT_EQ(ReadAll(text + "\x1A", nullptr, &errors), 5);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadAll(""), 0);
     EXPECT_EQ(ReadAll("\n\n  \n"), 0);
