@@ -149,6 +149,23 @@ TEST(PgnTool, CheckReadsEveryRealFileWithoutErrors) {
     EXPECT_NE(lines[0].find(" games, 0 errors"), std::string::npos);
 }
 
+TEST(PgnTool, ConvertCheckConvertGivesTheSameBytes) {
+    TempDir dir;
+    for (const fs::path& file : RealFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        const fs::path once = dir / "once.pgn", twice = dir / "twice.pgn";
+        ASSERT_EQ(Execute(Tool + " convert " + Quote(file) + " " + Quote(once)).status, 0);
+        const ToolRun check = Execute(Tool + " check " + Quote(once));
+        EXPECT_EQ(check.status, 0) << check.out;
+        ASSERT_EQ(Execute(Tool + " convert " + Quote(once) + " " + Quote(twice)).status, 0);
+        std::ifstream a(once, std::ios::binary), b(twice, std::ios::binary);
+        const std::string first((std::istreambuf_iterator<char>(a)), {});
+        const std::string second((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first == second);
+    }
+}
+
 TEST(PgnTool, FinalPositionsAgreeWithPgnExtract) {
     const std::string pgnExtract = PgnExtract();
     if (pgnExtract.empty()) GTEST_SKIP() << "pgn-extract is not installed";
