@@ -250,31 +250,26 @@ std::vector<std::filesystem::path> ShippedSources() {
 
 class ShippedBookTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        shipped_ = ReadBytes(std::string(VELMORA_ASSETS) + "/book.pbk");
-        std::string error;
-        built_ = BuildBookBytes(ShippedSources(), BuildOptions{}, rebuilt_, nullptr, error);
-        if (!built_) error_ = error;
-    }
     void SetUp() override {
-        if (!built_) GTEST_SKIP() << "book sources missing: " << error_;
+        shipped_ = ReadBytes(std::string(VELMORA_ASSETS) + "/book.pbk");
+        ASSERT_FALSE(shipped_.empty()) << "assets/book.pbk is missing";
     }
-    static inline std::vector<unsigned char> shipped_, rebuilt_;
-    static inline bool built_ = false;
-    static inline std::string error_;
+    std::vector<unsigned char> shipped_;
 };
 
 TEST_F(ShippedBookTest, RebuildingFromTheSourcesGivesTheSameBytes) {
-    ASSERT_FALSE(shipped_.empty());
-    EXPECT_TRUE(rebuilt_ == shipped_)
+    std::vector<unsigned char> rebuilt;
+    std::string error;
+    if (!BuildBookBytes(ShippedSources(), BuildOptions{}, rebuilt, nullptr, error))
+        GTEST_SKIP() << "book sources missing: " << error;
+    EXPECT_TRUE(rebuilt == shipped_)
         << "assets/book.pbk is stale: cmake --build <build> --target velmora-book-rebuild";
     // The order of the sources does not matter.
     std::vector<std::filesystem::path> reversed = ShippedSources();
     std::reverse(reversed.begin(), reversed.end());
     std::vector<unsigned char> again;
-    std::string error;
     ASSERT_TRUE(BuildBookBytes(reversed, BuildOptions{}, again, nullptr, error)) << error;
-    EXPECT_TRUE(again == rebuilt_);
+    EXPECT_TRUE(again == rebuilt);
 }
 
 TEST_F(ShippedBookTest, EveryPositionKeepsWithinTheLookupInEveryMode) {
@@ -348,7 +343,7 @@ TEST_F(ShippedBookTest, TheMainLinesOfTheCommonOpeningsGoTwelvePliesDeep) {
     std::filesystem::remove(book);
 }
 
-TEST_F(ShippedBookTest, TheListingShowsMovesWeightsAndShares) {
+TEST(BookListingTest, ShowsMovesWeightsAndShares) {
     const std::filesystem::path book = std::filesystem::temp_directory_path() / "listing-book.pbk";
     std::vector<BookRecord> records = {RecordFor(kStartFen, "e2e4", 3),
                                        RecordFor(kStartFen, "d2d4", 1),

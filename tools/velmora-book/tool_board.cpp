@@ -20,6 +20,7 @@ void ToolBoard::SetStart() {
     uint16_t flags = 0;
     SetStartPosition(board_, side_, flags);
     flags_ = flags;
+    legalKnown_ = false;
 }
 
 bool ToolBoard::SetFen(const std::string& fen) {
@@ -30,6 +31,7 @@ bool ToolBoard::SetFen(const std::string& fen) {
     std::memcpy(board_, board, sizeof board_);
     side_ = side;
     flags_ = flags;
+    legalKnown_ = false;
     return true;
 }
 
@@ -39,10 +41,14 @@ PlyRecord* ToolBoard::Prepare() {
 }
 
 std::vector<Move> ToolBoard::LegalMoves() {
-    PlyRecord* root = Prepare();
-    Move moves[kMaxPlyMoves];
-    const int n = GenerateLegalMoves(*ctx_, root, moves, kMaxPlyMoves);
-    return std::vector<Move>(moves, moves + n);
+    if (!legalKnown_) {
+        PlyRecord* root = Prepare();
+        Move moves[kMaxPlyMoves];
+        const int n = GenerateLegalMoves(*ctx_, root, moves, kMaxPlyMoves);
+        legal_.assign(moves, moves + n);
+        legalKnown_ = true;
+    }
+    return legal_;
 }
 
 bool ToolBoard::Play(Move move) {
@@ -56,6 +62,7 @@ bool ToolBoard::Play(Move move) {
     std::memcpy(board_, ctx_->board, sizeof board_);
     side_ = child->side;
     flags_ = child->flags & (kAllCastling | kEnPassantMask);
+    legalKnown_ = false;
     return true;
 }
 

@@ -39,6 +39,8 @@ class ToolBoard {
     int side_ = 0;
     uint32_t flags_ = 0;
     std::unique_ptr<SearchContext> ctx_;  // large and self-referencing: on the heap
+    std::vector<Move> legal_;             // of the present position when legalKnown_
+    bool legalKnown_ = false;
 };
 
 }  // namespace velmora::book
