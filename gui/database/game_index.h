@@ -52,10 +52,18 @@ struct IndexBuild {
 // Called while a build reads the file: bytes read so far and the file size.
 using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+// How a build may share its work among threads: files of at least two
+// chunks are cut at game starts and read in parallel.
+struct BuildOptions {
+    unsigned threads = 0;                // 0 = as many as the machine has, at most 8
+    std::uint64_t minChunk = 32u << 20;  // bytes per thread at least
+};
+
 // Reads the PGN file once and builds its index. A file whose offsets would
-// not fit the 32-bit entries (`maxEntry`) is refused with TooLarge.
+// not fit the 32-bit entries (`maxEntry`) is refused with TooLarge. The
+// result is the same whatever the options.
 IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn& progress = {},
-                      std::uint64_t maxEntry = MaxIndexEntry);
+                      std::uint64_t maxEntry = MaxIndexEntry, const BuildOptions& options = {});
 
 // The index of a file that has only grown since `index` was made of it:
 // the same as BuildIndex, reading only the last game and what follows.

@@ -1,7 +1,11 @@
 #include "database/game_io.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "database/search_fields.h"
@@ -64,16 +68,14 @@ bool DeleteGame(GameDatabase& db, std::int32_t n) {
     return db.RewriteDatabase(n, std::nullopt);
 }
 
-void ForEachHeader(GameDatabase& db,
-                   const std::function<bool(std::int32_t, const game::GameHeader&)>& visit) {
-    const std::vector<std::uint64_t>& offsets = db.Index().offsets;
-    if (offsets.empty()) return;
-    FileOps& ops = db.Ops();
-    FileHandle file(ops, ops.OpenRead(db.fileName));
-    if (!file.IsOpen()) return;
-    const std::uint64_t size = db.IndexedSize();
-    // Headers are read from a window that slides over the file in large
-    // blocks; a header longer than this limit is read up to it.
+namespace {
+
+// Reads the headers of games first ... last - 1 (0-based) from a window that
+// slides over the file in large blocks; a header longer than MaxHeader is
+// read up to it. `done` counts the bytes read.
+void VisitRange(FileOps& ops, int fd, const std::vector<std::uint64_t>& offsets, std::uint64_t size,
+                std::size_t first, std::size_t last, std::atomic<std::uint64_t>& done,
+                const std::function<bool(std::int32_t, const game::GameHeader&)>& visit) {
     constexpr std::uint64_t MaxHeader = 1 << 20;
     constexpr std::size_t Block = 8 << 20;
     // The window [windowStart, windowEnd) of the file sits at the front of
@@ -83,7 +85,7 @@ void ForEachHeader(GameDatabase& db,
     std::uint64_t windowEnd = 0;
     bool atEnd = false;
     game::GameHeader header;
-    for (std::size_t k = 0; k < offsets.size(); ++k) {
+    for (std::size_t k = first; k < last; ++k) {
         const std::uint64_t begin = offsets[k];
         const std::uint64_t end = k + 1 < offsets.size() ? offsets[k + 1] : size;
         const std::uint64_t want = std::min(end, begin + MaxHeader);
@@ -98,14 +100,14 @@ void ForEachHeader(GameDatabase& db,
             while (windowEnd < want && !atEnd) {
                 const auto used = static_cast<std::size_t>(windowEnd - windowStart);
                 const long long got =
-                    ops.ReadAt(file.Fd(), buffer.data() + used, buffer.size() - used, windowEnd);
+                    ops.ReadAt(fd, buffer.data() + used, buffer.size() - used, windowEnd);
                 if (got <= 0) {
                     atEnd = true;
                     break;
                 }
                 windowEnd += static_cast<std::uint64_t>(got);
+                done += static_cast<std::uint64_t>(got);
             }
-            if (db.Progress()) db.Progress()(windowEnd, size);
         }
         if (begin < windowStart || begin >= windowEnd) break;  // the file is shorter than indexed
         const std::uint64_t stop = std::min(want, windowEnd);
@@ -119,12 +121,74 @@ void ForEachHeader(GameDatabase& db,
     }
 }
 
-std::size_t RunLocalSearch(GameDatabase& db) {
+}  // namespace
+
+void ForEachHeader(GameDatabase& db,
+                   const std::function<bool(std::int32_t, const game::GameHeader&)>& visit) {
+    const std::vector<std::uint64_t>& offsets = db.Index().offsets;
+    if (offsets.empty()) return;
+    FileOps& ops = db.Ops();
+    FileHandle file(ops, ops.OpenRead(db.fileName));
+    if (!file.IsOpen()) return;
+    const std::uint64_t size = db.IndexedSize();
+    std::atomic<std::uint64_t> done{0};
+    std::uint64_t shown = 0;
+    VisitRange(ops, file.Fd(), offsets, size, 0, offsets.size(), done,
+               [&](std::int32_t n, const game::GameHeader& header) {
+                   if (db.Progress() && done - shown >= (8u << 20)) {
+                       shown = done;
+                       db.Progress()(shown, size);
+                   }
+                   return visit(n, header);
+               });
+    if (db.Progress()) db.Progress()(size, size);
+}
+
+std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options) {
     db.filteredGames.clear();
-    ForEachHeader(db, [&](std::int32_t n, const game::GameHeader& header) {
-        if (MatchesFilter(db.searchFilter, header)) db.filteredGames.push_back(n);
-        return true;
-    });
+    const std::vector<std::uint64_t>& offsets = db.Index().offsets;
+    if (offsets.empty()) return 0;
+    const std::uint64_t size = db.IndexedSize();
+    unsigned threads = options.threads;
+    if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const std::uint64_t chunk = std::max<std::uint64_t>(options.minChunk, 1);
+    const auto parts = static_cast<unsigned>(std::min<std::uint64_t>(
+        {threads, std::max<std::uint64_t>(1, size / chunk), offsets.size()}));
+    FileOps& ops = db.Ops();
+    FileHandle file(ops, ops.OpenRead(db.fileName));
+    if (!file.IsOpen()) return 0;
+    // Large files are searched in parts, one thread each, joined in order.
+    std::vector<std::vector<std::int32_t>> found(parts);
+    std::atomic<std::uint64_t> done{0};
+    const SearchFilter filter = db.searchFilter;
+    auto searchPart = [&](unsigned part) {
+        const std::size_t first = offsets.size() * part / parts;
+        const std::size_t last = offsets.size() * (part + 1) / parts;
+        VisitRange(ops, file.Fd(), offsets, size, first, last, done,
+                   [&](std::int32_t n, const game::GameHeader& header) {
+                       if (MatchesFilter(filter, header)) found[part].push_back(n);
+                       return true;
+                   });
+    };
+    std::vector<std::future<void>> running;
+    for (unsigned part = 1; part < parts; ++part)
+        running.push_back(std::async(std::launch::async, searchPart, part));
+    if (parts == 1) {
+        searchPart(0);
+    } else {
+        auto first = std::async(std::launch::async, searchPart, 0u);
+        while (first.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (db.Progress()) db.Progress()(done.load(), size);
+        first.get();
+        for (auto& r : running) {
+            while (r.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (db.Progress()) db.Progress()(done.load(), size);
+            r.get();
+        }
+    }
+    if (db.Progress()) db.Progress()(size, size);
+    for (const auto& part : found)
+        db.filteredGames.insert(db.filteredGames.end(), part.begin(), part.end());
     return db.filteredGames.size();
 }
 

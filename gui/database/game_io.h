@@ -39,7 +39,7 @@ void ForEachHeader(GameDatabase& db,
 
 // filteredGames becomes every game whose header matches the database's
 // searchFilter, in file order; the number found is returned. The file is
-// read once, front to back.
-std::size_t RunLocalSearch(GameDatabase& db);
+// read once; a large one in parts by several threads (as for an index build).
+std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options = {});
 
 }  // namespace velmora::database

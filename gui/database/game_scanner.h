@@ -43,6 +43,13 @@ class GameScanner {
     // The end of the file: a last line without line end is taken.
     void Finish();
 
+    // At a line start inside movetext, outside any comment: a real tag line
+    // here begins a game whatever came before, as it does for a scanner
+    // that starts here.
+    bool InPlainMovetext() const {
+        return state_ == State::Movetext && !inComment_ && carry_.empty();
+    }
+
   private:
     enum class State { BeforeFirstGame, Header, Movetext };
 

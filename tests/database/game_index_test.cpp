@@ -325,3 +325,48 @@ TEST(GameIndexFile, IndexIsWrittenThroughTemporaryFile) {
 
 }  // namespace
 }  // namespace velmora::database
+
+namespace velmora::database {
+namespace {
+
+TEST(GameIndexFile, BuildInChunksEqualsOnePass) {
+    const std::string folder = std::string(VELMORA_SHARED_DATA) + "/pgn/";
+    std::string real;
+    for (const char* name : {"Capablanca.pgn", "London1851-lf.pgn", "tatamast22-oneline.pgn",
+                             "chessbase-empty-line.pgn", "stockfish-learning.pgn"})
+        real += ReadBytes(folder + name) + "\n";
+    if (real.size() < 100000) GTEST_SKIP() << "no test data in " << folder;
+    // Where a cut lands inside a comment, or after a game without moves, the
+    // chunks cannot be joined: the build must still come out the same.
+    std::string tricky;
+    for (int i = 0; i < 300; ++i)
+        tricky += "[Event \"t\"]\n[White \"P" + std::to_string(i) +
+                  "\"]\n\n1. e4 {a comment\n\n[Event \"inside\"]\n\n} e5 *\n\n"
+                  "[Event \"no moves\"]\n\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {{"real games", real}, {"comments and empty games", tricky}};
+    TempDir dir;
+    for (const auto& f : files) {
+        const std::string pgn = dir.File("big.pgn");
+        WriteBytes(pgn, f.text);
+        const IndexBuild one = BuildIndex(SystemFileOps(), pgn, {}, MaxIndexEntry, {1, 0});
+        ASSERT_EQ(one.status, IndexBuildStatus::Ok);
+        EXPECT_EQ(one.index.offsets, BuildIndexOfText(f.text).offsets);
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            for (const std::uint64_t chunk : {4096u, 65536u}) {
+                const IndexBuild split =
+                    BuildIndex(SystemFileOps(), pgn, {}, MaxIndexEntry, {threads, chunk});
+                ASSERT_EQ(split.status, IndexBuildStatus::Ok);
+                EXPECT_EQ(split.index.offsets, one.index.offsets) << f.name << " " << threads;
+                EXPECT_EQ(split.index.players, one.index.players) << f.name << " " << threads;
+                EXPECT_EQ(split.index.events, one.index.events) << f.name << " " << threads;
+                EXPECT_EQ(split.pgnSize, f.text.size());
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::database

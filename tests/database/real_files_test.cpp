@@ -245,6 +245,13 @@ TEST_F(RealFiles, LocalSearchAgreesWithPgnExtractTagMatching) {
         EXPECT_EQ(RunLocalSearch(db), static_cast<std::size_t>(*expected))
             << c.file << " " << c.criterion;
         EXPECT_GT(*expected, 0) << "a case that finds nothing proves little: " << c.criterion;
+        // Searched in parts by several threads, the same games in the same order.
+        const std::vector<std::int32_t> whole = db.filteredGames;
+        for (const unsigned threads : {2u, 5u}) {
+            RunLocalSearch(db, {threads, 4096});
+            EXPECT_EQ(db.filteredGames, whole) << c.criterion << ", " << threads << " threads";
+        }
+        db.filteredGames = whole;
         // Every game found matches on its own, in ascending order.
         game::GameHeader header;
         for (std::size_t i = 0; i < db.filteredGames.size(); ++i) {
