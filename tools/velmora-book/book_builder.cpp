@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "san.h"
-#include "tool_board.h"
 
 namespace velmora::book {
 
@@ -31,7 +30,8 @@ void BookBuilder::Add(const SourceLine& line) {
         ++report_.gamesUsed;
     }
 
-    ToolBoard board;
+    ToolBoard& board = board_;
+    board.SetStart();
     const size_t plies = line.fromTable
                              ? line.moves.size()
                              : std::min(line.moves.size(), static_cast<size_t>(options_.gamePlies));

@@ -11,6 +11,7 @@
 
 #include "book/book_format.h"
 #include "source_games.h"
+#include "tool_board.h"
 
 namespace velmora::book {
 
@@ -59,6 +60,7 @@ class BookBuilder {
     BuildReport report_;
     std::map<uint32_t, std::map<MoveId, MoveCounts>> positions_;
     std::set<std::string> seen_;
+    ToolBoard board_;  // reused: its search context is large
 };
 
 // Weights for one position's play counts, in the order given; 0 marks a
