@@ -25,7 +25,8 @@ struct MoveNode {
     std::uint8_t nagMove = 0;
     std::uint8_t nagPosition = 0;
     std::uint8_t nagPrefix = 0;
-    std::string comment;  // bytes as read or typed
+    std::string comment;     // after the move; bytes as read or typed
+    std::string preComment;  // before the move, as PGN allows at the start of a variation
     std::uint32_t positionKey = 0;
     std::int32_t evaluation = NoEvaluation;
     std::int32_t textOffset = 0;

@@ -58,6 +58,7 @@ class PgnSink {
         Comment(comment);
         Append(" ");
     }
+    void PreComment(const std::string& comment) { RootComment(comment); }
     void OpenVariation(int) { Append("("); }
     void CloseVariation(int) { Append(") "); }
 
@@ -97,6 +98,7 @@ class DisplaySink {
         text_ += DecodeGameText(comment);
         Append(" ");
     }
+    void PreComment(const std::string& comment) { RootComment(comment); }
     void OpenVariation(int depth) { Append(depth == 0 ? "[" : "("); }
     void CloseVariation(int depth) { Append(depth == 0 ? "] " : ") "); }
 
@@ -119,6 +121,15 @@ template <typename Sink>
 void WriteTree(const MoveNode& root, Sink& sink, bool displayForm,
                const std::function<void(const MoveNode&, std::int32_t)>& setOffset) {
     if (!root.comment.empty()) sink.RootComment(root.comment);
+    // A comment standing before a move (at the start of a variation) comes
+    // first, then the move in its line's colour.
+    auto writeNode = [&](const MoveNode& node, bool forceNumber, RgbColour colour) {
+        if (!node.preComment.empty()) {
+            sink.PreComment(node.preComment);
+            sink.Run(sink.Length(), colour);
+        }
+        sink.Node(node, forceNumber);
+    };
     std::vector<LineFrame> stack;
     stack.push_back({&root, nullptr, nullptr, 0, false, false});
     while (!stack.empty()) {
@@ -141,7 +152,8 @@ void WriteTree(const MoveNode& root, Sink& sink, bool displayForm,
             sink.Run(sink.Length(), DepthColour(top.depth));
             // After the alternatives of the move before, the display form
             // numbers Black's move again ("2...Sc6").
-            sink.Node(*first, displayForm && top.line->nextSibling != nullptr);
+            writeNode(*first, displayForm && top.line->nextSibling != nullptr,
+                      DepthColour(top.depth));
             top.main = first;
             top.nextAlt = first->nextSibling;
             top.started = true;
@@ -154,7 +166,7 @@ void WriteTree(const MoveNode& root, Sink& sink, bool displayForm,
             setOffset(*alt, sink.Length());
             sink.Run(sink.Length(), DepthColour(depth + 1));
             sink.OpenVariation(depth);
-            sink.Node(*alt, true);
+            writeNode(*alt, true, DepthColour(depth + 1));
             stack.push_back({alt, nullptr, nullptr, depth + 1, true, false});
             continue;
         }

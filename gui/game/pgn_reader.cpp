@@ -477,7 +477,7 @@ void MoveTextReader::PlayMoveText(std::string_view text) {
         const int nag = SymbolToNag(std::string_view(glyphs).substr(0, 2));
         if (NagField(nag) == 1) node.nagMove = static_cast<std::uint8_t>(nag);
     }
-    if (!pendingComment.empty()) node.comment = pendingComment;
+    if (!pendingComment.empty()) node.preComment = pendingComment;
 }
 
 void MoveTextReader::PlayNull() {
@@ -488,7 +488,7 @@ void MoveTextReader::PlayNull() {
         Fail("null move while in check (" + MoveLabel() + ")");
         return;
     }
-    if (!pendingComment.empty()) game_.Current()->comment = pendingComment;
+    if (!pendingComment.empty()) game_.Current()->preComment = pendingComment;
 }
 
 void MoveTextReader::OpenVariation() {

@@ -130,7 +130,9 @@ TEST(Comments, RootJoinedMultiLineAndSemicolonComments) {
     EXPECT_EQ(e4.firstChild->comment, "to the end of the line");
     const MoveNode& f4 = *e4.firstChild->firstChild->nextSibling;
     EXPECT_EQ(f4.sanEnglish, "f4");
-    EXPECT_EQ(f4.comment, "why not");
+    EXPECT_EQ(f4.preComment, "why not");  // stays before the variation's first move
+    EXPECT_TRUE(f4.comment.empty());
+    EXPECT_NE(written.find("({why not} 2.f4)"), std::string::npos) << written;
     EXPECT_TRUE(e4.firstChild->firstChild->comment.empty());
     EXPECT_NE(written.find("{Before the first move} 1.e4"), std::string::npos) << written;
 }
