@@ -53,7 +53,7 @@ TEST(NotationText, NumbersBracketsAndAnnotations) {
         {"1. e4 $145 e5", "", "RR1.e4 e5 ", "1.e4 $145 e5 "},
         {"1. e4 $7 $99 e5", "", "1.e4 e5 ", "1.e4 $7 $99 e5 "},  // no symbols for these
         {"{Start} 1. e4", "", "Start 1.e4 ", "{Start} 1.e4 "},
-        {"1. e4 ({idea} 1. d4) e5", "", "1.e4 [idea 1.d4] e5 ", "1.e4 ({idea} 1.d4) e5 "},
+        {"1. e4 ({idea} 1. d4) e5", "", "1.e4 [idea 1.d4] 1...e5 ", "1.e4 ({idea} 1.d4) e5 "},
         {"1. e7e8q", "8/4P3/8/8/8/k7/8/4K3 w - - 0 1", "1.e8D ", "1.e8=Q "},
     };
     for (const Case& c : cases) {
