@@ -128,12 +128,10 @@ bool CollectBookCandidates(const std::string& path, uint32_t key, int mode, Book
         }
         return true;
     };
-    for (int64_t i = found; i >= first; --i) {
-        if (!append(i)) return out.count = 0, false;
-    }
-    for (int64_t i = found + 1; i <= last; ++i) {
-        if (!append(i)) return out.count = 0, false;
-    }
+    bool read = true;
+    for (int64_t i = found; read && i >= first; --i) read = append(i);
+    for (int64_t i = found + 1; read && i <= last; ++i) read = append(i);
+    if (!read) out.count = 0;
     return out.count > 0;
 }
 
