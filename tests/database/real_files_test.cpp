@@ -109,8 +109,9 @@ TEST_F(RealFiles, GamesLoadedThroughTheIndexEqualAFrontToBackRead) {
             EXPECT_EQ(indexed.ok, sequential.ok) << name << " game " << n << ": " << indexed.error;
             // The index points past a byte-order mark; where the reader puts
             // the first game of such a file is its own business.
-            if (n > 1 || !ReadBytes(path).starts_with("\xEF\xBB\xBF"))
+            if (n > 1 || !ReadBytes(path).starts_with("\xEF\xBB\xBF")) {
                 EXPECT_EQ(indexed.gameOffset, sequential.gameOffset) << name << " game " << n;
+            }
             EXPECT_EQ(game::FormatGame(viaIndex), game::FormatGame(inOrder))
                 << name << " game " << n;
             EXPECT_EQ(db.currentGame, n);
@@ -170,7 +171,9 @@ TEST_F(RealFiles, DeletingKeepsEveryOtherGame) {
             const std::size_t removed = original.size() - now.size();
             EXPECT_GE(removed, before[k - 1].size()) << name;
             EXPECT_LE(removed, before[k - 1].size() + 8) << name;
-            if (peer) EXPECT_EQ(PgnExtractCount(path), count - 1) << name << " game " << k;
+            if (peer) {
+                EXPECT_EQ(PgnExtractCount(path), count - 1) << name << " game " << k;
+            }
         }
     }
 }
@@ -182,8 +185,8 @@ TEST_F(RealFiles, ReplacingKeepsEveryOtherGame) {
         ASSERT_TRUE(source.OpenDatabase(Copy("kasparov-deep-blue-1997.pgn")));
         ASSERT_TRUE(LoadGame(source, replacement, 2).ok);
     }
-    for (const std::string& name : {"Capablanca.pgn", "London1851-lf.pgn", "tatamast22-oneline.pgn",
-                                    "chessbase-empty-line.pgn", "utf8-bom.pgn"}) {
+    for (const char* name : {"Capablanca.pgn", "London1851-lf.pgn", "tatamast22-oneline.pgn",
+                             "chessbase-empty-line.pgn", "utf8-bom.pgn"}) {
         const std::string path = Copy(name);
         const std::string lineEnd =
             ReadBytes(path).find("\r\n") != std::string::npos ? "\r\n" : "\n";
@@ -195,16 +198,20 @@ TEST_F(RealFiles, ReplacingKeepsEveryOtherGame) {
         ASSERT_TRUE(ReplaceGame(db, k, replacement)) << name;
         ASSERT_EQ(db.NumberOfGames(), count) << name;
         const std::vector<std::string> after = TrimmedGameTexts(db);
-        for (std::int32_t i = 0; i < count; ++i)
-            if (i != k - 1) EXPECT_EQ(after[i], expected[i]) << name << " game " << i + 1;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (i != k - 1) {
+                EXPECT_EQ(after[i], expected[i]) << name << " game " << i + 1;
+            }
+        }
         ASSERT_TRUE(LoadGame(db, loaded, k).ok) << name;
         EXPECT_EQ(game::FormatGame(loaded), game::FormatGame(replacement)) << name;
         // The new game is in the file's own line ends.
         const std::string text = *db.GameText(k);
-        if (lineEnd == "\n")
+        if (lineEnd == "\n") {
             EXPECT_EQ(text.find('\r'), std::string::npos) << name;
-        else
+        } else {
             EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1) << name;
+        }
     }
 }
 
@@ -255,7 +262,9 @@ TEST_F(RealFiles, LocalSearchAgreesWithPgnExtractTagMatching) {
         // Every game found matches on its own, in ascending order.
         game::GameHeader header;
         for (std::size_t i = 0; i < db.filteredGames.size(); ++i) {
-            if (i > 0) EXPECT_LT(db.filteredGames[i - 1], db.filteredGames[i]);
+            if (i > 0) {
+                EXPECT_LT(db.filteredGames[i - 1], db.filteredGames[i]);
+            }
             ASSERT_TRUE(ReadGameHeader(db, db.filteredGames[i], header));
             EXPECT_TRUE(MatchesFilter(db.searchFilter, header));
         }

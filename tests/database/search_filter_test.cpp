@@ -30,9 +30,9 @@ TEST(SearchFilter, ClearedFilterIsEmpty) {
         const char* name;
         void (*change)(SearchFilter&);
     } criteria[] = {
-        {"white", [](SearchFilter& s) { s.white = "K"; }},
-        {"black", [](SearchFilter& s) { s.black = "K"; }},
-        {"event", [](SearchFilter& s) { s.event = "K"; }},
+        {"white", [](SearchFilter& s) { s.white.push_back('K'); }},
+        {"black", [](SearchFilter& s) { s.black.push_back('K'); }},
+        {"event", [](SearchFilter& s) { s.event.push_back('K'); }},
         {"colours fixed", [](SearchFilter& s) { s.ignoreColors = 0; }},
         {"year from", [](SearchFilter& s) { s.yearFrom = 1990; }},
         {"year to", [](SearchFilter& s) { s.yearTo = 1990; }},
