@@ -476,7 +476,7 @@ void AllotTime(SearchLimits& limits, bool ponder) {
                             : static_cast<int64_t>((T * 2.2 + 110000) / 100);
     }
     limits.maxTime.store(MaxTime(limits, reserve));
-    const int32_t t = std::max<int32_t>(ClampToInt32(target), 28);
+    const int32_t t = std::min(std::max<int32_t>(ClampToInt32(target), 28), limits.maxTime.load());
     limits.targetTime.store(t);
     limits.baseTime.store(t);
     limits.extraTime.store(0);
@@ -496,7 +496,16 @@ int32_t MaxTime(const SearchLimits& limits, int32_t p) {
         const int64_t I = moves ? limits.movesIncrement : limits.gameIncrement;
         result = std::min<int64_t>((T * p + I * 90) / 100, T);
     }
-    return std::max<int32_t>(ClampToInt32(result), 58);
+    result = std::max<int64_t>(result, 58);
+    // Near the end of the clock the formula (and the 58 ms floor) can hand out
+    // all the time left, and the host's own delays then lose on time. Keep a
+    // reserve: a quarter of the time left, at least 50 ms, at most half of it.
+    const int64_t left = limits.mode == MovesInTime ? limits.movesTime : limits.gameTime;
+    if (left > 0) {
+        const int64_t reserve = std::min<int64_t>(left / 2, std::max<int64_t>(left / 4, 50));
+        result = std::min<int64_t>(result, std::max<int64_t>(left - reserve, 1));
+    }
+    return ClampToInt32(result);
 }
 
 int32_t ReservePercent(const SearchLimits& limits, int32_t d) {

@@ -43,11 +43,23 @@ TEST(TimeAllotment, Examples) {
     // Without pondering the divisor is M + 2.
     AllotTime(moves, false);
     EXPECT_EQ(moves.targetTime.load(), 7200000 / 42);
-    // Short games: the floor of 28 ms target and 58 ms max.
+    // Short games: the floors of 28 ms target and 58 ms max, but never more
+    // than the time left minus a reserve (a quarter, at least 50 ms, at most
+    // half): with 100 ms left the hard limit is 50 ms.
     Level tiny(GameInTime, 100, 0, 0);
     AllotTime(tiny, false);
     EXPECT_EQ(tiny.targetTime.load(), 28);
-    EXPECT_EQ(tiny.maxTime.load(), 58);
+    EXPECT_EQ(tiny.maxTime.load(), 50);
+    Level second(GameInTime, 1000, 0, 0);
+    AllotTime(second, false);
+    EXPECT_EQ(second.targetTime.load(), 28);
+    EXPECT_EQ(second.maxTime.load(), 250);
+    // A large increment against a nearly empty clock: (60 x 25 + 1000 x 90) / 100
+    // would be all of the 60 ms left.
+    Level rushed(GameInTime, 60, 1000, 0);
+    AllotTime(rushed, false);
+    EXPECT_EQ(rushed.maxTime.load(), 30);
+    EXPECT_LE(rushed.targetTime.load(), 30);
     // With increment, 10 s + 0.1 s: (100 x 45 + 10000 x 3.2) / 100.
     Level blitz(GameInTime, 10000, 100, 0);
     AllotTime(blitz, false);
