@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -26,12 +27,22 @@ class UciProcess {
     explicit UciProcess(const char* binary = VELMORA_UCI_BINARY) {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        // Our engine gets a scratch directory of its own, so its learning
+        // file never leaks from one test (or one parallel run) into another.
+        const bool ownEngine = std::string(binary) == VELMORA_UCI_BINARY;
+        if (ownEngine) {
+            char scratch[] = "/tmp/velmora-uci-test-XXXXXX";
+            if (mkdtemp(scratch)) engineDir_ = scratch;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             dup2(toChild[0], STDIN_FILENO);
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);
             close(fromChild[0]);
+            if (!engineDir_.empty()) {
+                execl(binary, binary, "--engine-dir", engineDir_.c_str(), static_cast<char*>(nullptr));
+            }
             execl(binary, binary, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -51,6 +62,10 @@ class UciProcess {
             }
         }
         if (out_ >= 0) close(out_);
+        if (!engineDir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(engineDir_, ignored);
+        }
     }
     void Send(const std::string& line) {
         std::string text = line + "\n";
@@ -93,6 +108,7 @@ class UciProcess {
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     std::string buffer_;
+    std::string engineDir_;
 };
 
 std::vector<std::string> Words(const std::string& line) {

@@ -75,12 +75,26 @@ class LineReader {
 
 }  // namespace
 
-int main() {
+// "--engine-dir DIR" puts the book and the learning file somewhere other than
+// beside the program (a tournament host's per-engine folder, a test's scratch
+// directory).
+std::string EngineDirectory(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--engine-dir") {
+            std::string dir = argv[i + 1];
+            if (!dir.empty() && dir.back() != '/') dir += '/';
+            return dir;
+        }
+    }
+    return ProgramDirectory();
+}
+
+int main(int argc, char** argv) {
     UciSession session;
     activeSession = &session;
     EngineCallbacks callbacks{nullptr, OnNodes,        OnDepth,   OnCurrMove,
                               OnLine,  ReturnArgument, ReturnZero};
-    const std::string dir = ProgramDirectory();
+    const std::string dir = EngineDirectory(argc, argv);
     if (QuellarInit(kStartHashKB, &callbacks, dir.c_str(), 0, QUELLAR_PEER_CHECK_VALUE) < 0 &&
         QuellarInit(512, &callbacks, dir.c_str(), 0, QUELLAR_PEER_CHECK_VALUE) < 0) {
         std::fputs("velmora-uci: the engine could not be initialised\n", stderr);
