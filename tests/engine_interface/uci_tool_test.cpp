@@ -41,7 +41,8 @@ class UciProcess {
             close(toChild[1]);
             close(fromChild[0]);
             if (!engineDir_.empty()) {
-                execl(binary, binary, "--engine-dir", engineDir_.c_str(), static_cast<char*>(nullptr));
+                execl(binary, binary, "--engine-dir", engineDir_.c_str(),
+                      static_cast<char*>(nullptr));
             }
             execl(binary, binary, static_cast<char*>(nullptr));
             _exit(127);
