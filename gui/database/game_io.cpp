@@ -16,10 +16,26 @@ namespace velmora::database {
 
 namespace {
 
-bool OnlyBlankLinesLeft(game::PgnLineReader& in) {
+// True when what the reader left of a game is only blank lines and
+// comments (a note standing before the next game belongs to no move).
+bool NothingLeftButComments(game::PgnLineReader& in) {
     std::string line;
-    while (in.ReadLine(line))
-        if (line.find_first_not_of(" \t") != std::string::npos) return false;
+    bool inComment = false;
+    while (in.ReadLine(line)) {
+        if (!inComment && !line.empty() && line[0] == '%') continue;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (inComment) {
+                inComment = c != '}';
+            } else if (c == '{') {
+                inComment = true;
+            } else if (c == ';') {
+                break;
+            } else if (c != ' ' && c != '\t') {
+                return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -40,7 +56,7 @@ game::LoadResult LoadGame(GameDatabase& db, game::ChessGame& game, std::int32_t 
     game::PgnLineReader in(*text);
     result = game::LoadGame(game, in, options);
     result.gameOffset += db.Index().offsets[static_cast<std::size_t>(n - 1)];
-    if (result.ok && !OnlyBlankLinesLeft(in)) {
+    if (result.ok && !NothingLeftButComments(in)) {
         result.ok = false;
         result.error = "line " + std::to_string(in.LineNumber()) +
                        ": text after the end of the game was not read";

@@ -146,6 +146,17 @@ TEST_F(RealFiles, ReaderSeesOnlyItsOwnGame) {
     for (const game::MoveNode* m = g.tree.Root().firstChild; m; m = m->firstChild) ++plies;
     // Either the reader took the whole movetext, or it says it did not.
     EXPECT_TRUE(plies == 3 || (plies == 2 && !first.ok)) << plies << " " << first.error;
+
+    // A note between two games is no text left unread.
+    const std::string noted = dir_.File("noted.pgn");
+    WriteBytes(noted,
+               "[Event \"a\"]\n\n1. e4 e5 *\n\n{ the next game was played later }\n\n"
+               "[Event \"b\"]\n\n1. d4 *\n");
+    GameDatabase notes;
+    ASSERT_TRUE(notes.OpenDatabase(noted));
+    ASSERT_EQ(notes.NumberOfGames(), 2);
+    EXPECT_TRUE(LoadGame(notes, g, 1).ok);
+    EXPECT_TRUE(LoadGame(notes, g, 2).ok);
     EXPECT_EQ(db.currentGame, 1);
 }
 
