@@ -49,6 +49,18 @@ std::optional<int> PgnExtractCount(const std::string& file, const std::string& c
     return std::stoi(m[matched ? 1 : 2].str());
 }
 
+// The games as pgn-extract writes them again.
+std::string PgnExtractOutput(const std::string& file, const std::string& options) {
+    const std::string command = PgnExtract + " -s " + options + " '" + file + "' 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
@@ -184,6 +196,12 @@ TEST_F(RealFiles, DeletingKeepsEveryOtherGame) {
             EXPECT_LE(removed, before[k - 1].size() + 8) << name;
             if (peer) {
                 EXPECT_EQ(PgnExtractCount(path), count - 1) << name << " game " << k;
+                // pgn-extract sees the same games as in the original without game k.
+                const std::string now = PgnExtractOutput(path, "");
+                EXPECT_NE(now.find("[Event "), std::string::npos) << name;
+                EXPECT_EQ(now, PgnExtractOutput(PgnFolder + "/" + name,
+                                                "--skipmatching " + std::to_string(k)))
+                    << name << " game " << k;
             }
         }
     }
