@@ -197,10 +197,10 @@ TEST_F(RealFiles, DeletingKeepsEveryOtherGame) {
             if (peer) {
                 EXPECT_EQ(PgnExtractCount(path), count - 1) << name << " game " << k;
                 // pgn-extract sees the same games as in the original without game k.
-                const std::string now = PgnExtractOutput(path, "");
-                EXPECT_NE(now.find("[Event "), std::string::npos) << name;
-                EXPECT_EQ(now, PgnExtractOutput(PgnFolder + "/" + name,
-                                                "--skipmatching " + std::to_string(k)))
+                const std::string extracted = PgnExtractOutput(path, "");
+                EXPECT_NE(extracted.find("[Event "), std::string::npos) << name;
+                EXPECT_EQ(extracted, PgnExtractOutput(PgnFolder + "/" + name,
+                                                      "--skipmatching " + std::to_string(k)))
                     << name << " game " << k;
             }
         }
