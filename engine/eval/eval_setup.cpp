@@ -9,6 +9,7 @@
 #include "eval/piece_square.h"
 #include "eval/root_pawn_rules.h"
 #include "interface/engine_params.h"
+#include "search/hash_tables.h"
 
 namespace eval {
 
@@ -257,6 +258,10 @@ void PrepareEvaluation(const uint8_t board[kBoardBytes], const PlyRecord& root,
     e.openingPatterns = 0;
     e.rootSide = root.side;
     ClearMaterialTable();  // its entries use the root's bishop-pair rule
+    // Pawn entries depend on this root (phase, root side, options, the pawn
+    // tables behind the endgame correction); kept tables would score the new
+    // root with the old one's values.
+    ClearPawnTable();
 
     // 2. Census. 4. Piece material. 5. Undeveloped pieces.
     e.census = TakeCensus(board);

@@ -3,6 +3,7 @@
 
 #include "eval/eval_setup.h"
 #include "knowledge_fixture.h"
+#include "search/hash_tables.h"
 
 using namespace eval;
 
@@ -95,6 +96,22 @@ TEST_F(KnowledgeTest, WeakPawnsFacingEnemyPawns) {
     EXPECT_EQ(e.whiteIsolated, 1);
     EXPECT_EQ(e.blackIsolated, 2);
     EXPECT_EQ(e.mgScore, (22 - 10 - 12 - 2) - (69 - 8 - 2) - (69 - 10 - 2) + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KnowledgeTest, EverySearchStartComputesPawnEntriesForItsOwnRoot) {
+    // The closed-centre term depends on the side to move at the root; an entry
+    // kept from the previous search (same pawns, other root side) must not be used.
+    ASSERT_TRUE(AllocateContextTables());
+    const char* closed = "r1bqkbnr/pp4pp/2n5/2pPpP2/2P1P3/8/PP4PP/RNBQKBNR w KQkq - 0 8";
+    const int16_t whiteRoot = ProbePawnHash(searchContext, *Root(closed)).mgScore;
+    std::string blackToMove(closed);
+    blackToMove.replace(blackToMove.find(" w "), 3, " b ");
+    const int16_t blackRoot = ProbePawnHash(searchContext, *Root(blackToMove)).mgScore;
+    EXPECT_EQ(blackRoot - whiteRoot, 40);
 }
 
 }  // namespace
