@@ -320,7 +320,11 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     }
     const std::string lineEnd = FileLineEnd(fd);
     const std::uint64_t head = BlockStart(fd, n);
-    const std::uint64_t tail = n < count ? BlockStart(fd, n + 1) : pgnInfo_.size;
+    std::uint64_t tail = n < count ? BlockStart(fd, n + 1) : pgnInfo_.size;
+    // A game deleted without an empty line of its own in front (the first
+    // game of most files) takes the one after it along, so the file does not
+    // start with an empty line; a replacement brings its own.
+    if (!replacement && n < count && head == index_.offsets[n - 1]) tail = index_.offsets[n];
     const auto mode = ops_.StatOpen(fd);
 
     // A leftover copy (or a link planted under its name) goes first.

@@ -31,10 +31,16 @@ struct Layout {
         return f + trailer;
     }
     // The file with game k (from 1) deleted, or replaced by `replacement`.
+    // A deleted game without an empty line in front takes the one after it.
     std::string Without(std::size_t k, const std::string& replacement = "") const {
         std::string f = preamble;
-        for (std::size_t i = 0; i < games.size(); ++i)
-            f += i + 1 == k ? replacement : seps[i] + games[i];
+        const bool takesNextSep = replacement.empty() && seps[k - 1].empty();
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            if (i + 1 == k)
+                f += replacement;
+            else
+                f += (takesNextSep && i == k ? "" : seps[i]) + games[i];
+        }
         return k == games.size() ? f : f + trailer;
     }
 };
