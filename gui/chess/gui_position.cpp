@@ -71,19 +71,38 @@ bool GuiPosition::CanReach(Square from, Square to) const {
     return true;
 }
 
+// Looks outward from the square for each kind of attacker instead of asking
+// every piece on the board; reading games spends most of its time here.
 bool GuiPosition::IsAttacked(Colour colour, Square square) const {
     if (!OnBoard(square)) return false;
-    for (Square s = 0; s < BoardCells; ++s) {
-        if (!OnBoard(s)) continue;
-        const PieceCode p = squares[s];
-        if (p != Empty && ColourOf(p) == colour && CanReach(s, square)) return true;
-    }
-    return false;
+    const auto holds = [&](int s, PieceCode kind) {
+        return OnBoard(s) && squares[s] == (kind | colour);
+    };
+    const int pawnFrom = colour == White ? -1 : 1;  // attacking pawns stand behind
+    if (holds(square + pawnFrom * 15, Pawn) || holds(square + pawnFrom * 17, Pawn)) return true;
+    for (int d : geometry::KnightSteps)
+        if (holds(square + d, Knight)) return true;
+    for (int d : geometry::KingSteps)
+        if (holds(square + d, King)) return true;
+    const auto slider = [&](const int(&steps)[4], PieceCode kind) {
+        for (int d : steps) {
+            Square s = square + d;
+            while (OnBoard(s) && squares[s] == Empty) s += d;
+            if (holds(s, kind) || holds(s, Queen)) return true;
+        }
+        return false;
+    };
+    return slider(geometry::RookSteps, Rook) || slider(geometry::BishopSteps, Bishop);
 }
 
 Square GuiPosition::KingSquare(Colour colour) const {
-    for (Square s = 0; s < BoardCells; ++s)
-        if (OnBoard(s) && squares[s] == (King | colour)) return s;
+    // A king usually stands near its own back rank, so search from there.
+    const PieceCode king = King | colour;
+    for (int r = 0; r < 8; ++r) {
+        const int rank = colour == White ? r : 7 - r;
+        for (int f = 0; f < 8; ++f)
+            if (squares[MakeSquare(f, rank)] == king) return MakeSquare(f, rank);
+    }
     return NoSquare;
 }
 
