@@ -301,10 +301,12 @@ void MoveTextReader::Run() {
     bool previousLineEmpty = false;
     while (!ended_ && in_.ReadLine(line)) {
         const std::string_view t = TrimLeft(line);
-        // An unclosed comment would swallow the games after it; an empty
-        // line followed by a whole tag line is taken as the next game.
-        if (!t.empty() && t[0] == '[' &&
-            (!commentOpen_ || (previousLineEmpty && LooksLikeTagLine(t)))) {
+        // Only a real tag line starts the next game: movetext or a wrapped
+        // comment may begin a line with "[" too. An unclosed comment would
+        // swallow the games after it, so inside one an empty line followed
+        // by a tag line is taken as the next game.
+        if (!t.empty() && t[0] == '[' && LooksLikeTagLine(t) &&
+            (!commentOpen_ || previousLineEmpty)) {
             in_.PushBack(std::move(line));
             break;
         }

@@ -503,5 +503,21 @@ TEST(Reading, ManyGamesOnlyTagsNoMovetext) {
     EXPECT_EQ(ReadAll("\n\n  \n"), 0);
 }
 
+TEST(Reading, OnlyARealTagLineStartsTheNextGame) {
+    // A line that starts with "[" but is no tag, outside any comment, stays
+    // part of its game (and is reported there) instead of cutting it short.
+    std::vector<std::string> errors;
+    EXPECT_EQ(ReadAll("[Event \"A\"]\n\n1. e4 e5\n[not a tag line\n2. Nf3 *\n\n"
+                      "[Event \"B\"]\n\n1. d4 *\n",
+                      nullptr, &errors),
+              2);
+    EXPECT_FALSE(errors.empty());
+    // Inside a comment such lines were never a new game.
+    errors.clear();
+    EXPECT_EQ(ReadAll("[Event \"A\"]\n\n1. e4 {wrapped\n[%clk 0:03:00]} e5 *\n", nullptr, &errors),
+              1);
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 }  // namespace velmora::game
