@@ -74,29 +74,29 @@ std::string MirrorFen(const std::string& fen) {
     std::vector<std::string> ranks;
     std::stringstream ps(placement);
     for (std::string r; std::getline(ps, r, '/');) ranks.push_back(r);
-    std::reverse(ranks.begin(), ranks.end());
-    std::string out;
-    for (size_t i = 0; i < ranks.size(); ++i) {
-        for (char& c : ranks[i]) {
-            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                            : static_cast<char>(std::toupper(c));
+    auto swapCase = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    };
+    std::ostringstream out;
+    for (size_t i = ranks.size(); i-- > 0;) {
+        for (char c : ranks[i]) out << swapCase(c);
+        if (i != 0) out << '/';
+    }
+    out << (side == "w" ? " b " : " w ");
+    bool anyRight = false;
+    for (char c : {'K', 'Q', 'k', 'q'}) {
+        if (castling.find(swapCase(c)) != std::string::npos) {
+            out << c;
+            anyRight = true;
         }
-        if (i != 0) out.push_back('/');
-        out.append(ranks[i]);
     }
-    std::string rights;
-    for (char c : std::string("KQkq")) {
-        const char swapped = std::isupper(static_cast<unsigned char>(c))
-                                 ? static_cast<char>(std::tolower(c))
-                                 : static_cast<char>(std::toupper(c));
-        if (castling.find(swapped) != std::string::npos) rights += c;
+    if (!anyRight) out << '-';
+    if (ep.size() == 2) {
+        out << ' ' << ep[0] << static_cast<char>('1' + '8' - ep[1]);
+    } else {
+        out << " -";
     }
-    if (rights.empty()) rights = "-";
-    if (ep != "-" && ep.size() == 2) ep[1] = static_cast<char>('1' + '8' - ep[1]);
-    out.append(side == "w" ? " b " : " w ");
-    out.append(rights);
-    out.push_back(' ');
-    out.append(ep);
-    out.append(" 0 1");
-    return out;
+    out << " 0 1";
+    return out.str();
 }
