@@ -1,69 +1,21 @@
-// velmora-uci with the shipped book beside it: the book options are offered,
-// a book move is reported and played at once, mode 0 searches.
+// velmora-uci with a copy of the shipped book in its engine directory: the book
+// options are offered, a book move is reported and played at once, mode 0 searches.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/uci_process.h"
+
 namespace {
 
-// The tool as a child process on two pipes.
-class UciProcess {
-  public:
-    UciProcess() {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execl(VELMORA_UCI_BINARY, VELMORA_UCI_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-    }
-    ~UciProcess() {
-        if (in_) {
-            std::fputs("quit\n", in_);
-            std::fclose(in_);
-        }
-        if (out_) std::fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool Started() const { return in_ && out_; }
-    void Send(const std::string& line) {
-        std::fputs((line + "\n").c_str(), in_);
-        std::fflush(in_);
-    }
-    // Every line up to and including the first that starts with `last`.
-    std::vector<std::string> ReadUntil(const std::string& last) {
-        std::vector<std::string> lines;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, out_)) {
-            std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-            lines.push_back(line);
-            if (line.rfind(last, 0) == 0) break;
-        }
-        return lines;
-    }
+using velmora::test_support::UciProcess;
 
-  private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
+// velmora-uci in a scratch directory that holds a copy of the shipped book.
+constexpr auto kShippedBook = UciProcess::EngineDir::kScratchWithBook;
 
 bool Has(const std::vector<std::string>& lines, const std::string& start) {
     for (const std::string& l : lines)
@@ -72,7 +24,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& start) {
 }
 
 TEST(UciBookTest, TheBookOptionsAreOffered) {
-    UciProcess uci;
+    UciProcess uci(kShippedBook);
     ASSERT_TRUE(uci.Started());
     uci.Send("uci");
     const std::vector<std::string> lines = uci.ReadUntil("uciok");
@@ -87,7 +39,7 @@ TEST(UciBookTest, ModeTwoAnswersFromTheShippedBookAndVaries) {
     constexpr int kRuns = 20;
     std::vector<std::unique_ptr<UciProcess>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        runs.push_back(std::make_unique<UciProcess>());
+        runs.push_back(std::make_unique<UciProcess>(kShippedBook));
         ASSERT_TRUE(runs.back()->Started());
         runs.back()->Send("setoption name Opening Book value 2");
         runs.back()->Send("setoption name Position Learning value false");
@@ -113,7 +65,7 @@ TEST(UciBookTest, ModeTwoAnswersFromTheShippedBookAndVaries) {
 }
 
 TEST(UciBookTest, ModeZeroSearches) {
-    UciProcess uci;
+    UciProcess uci(kShippedBook);
     ASSERT_TRUE(uci.Started());
     uci.Send("setoption name Opening Book value 0");
     uci.Send("setoption name Position Learning value false");

@@ -1,16 +1,9 @@
 // Runs the built velmora-uci through pipes and inspects the shared library.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,98 +12,12 @@
 
 #include "info_text.h"
 #include "interface/engine_params.h"
+#include "support/command.h"
+#include "support/uci_process.h"
 
 namespace {
 
-class UciProcess {
-  public:
-    explicit UciProcess(const char* binary = VELMORA_UCI_BINARY) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        // Our engine gets a scratch directory of its own, so its learning
-        // file never leaks from one test (or one parallel run) into another.
-        const bool ownEngine = std::string(binary) == VELMORA_UCI_BINARY;
-        if (ownEngine) {
-            char scratch[] = "/tmp/velmora-uci-test-XXXXXX";
-            if (mkdtemp(scratch)) engineDir_ = scratch;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            close(toChild[1]);
-            close(fromChild[0]);
-            if (!engineDir_.empty()) {
-                execl(binary, binary, "--engine-dir", engineDir_.c_str(),
-                      static_cast<char*>(nullptr));
-            }
-            execl(binary, binary, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = toChild[1];
-        out_ = fromChild[0];
-    }
-    ~UciProcess() {
-        if (in_ >= 0) close(in_);
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(10000);
-            if (waitpid(pid_, &status, WNOHANG) == 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-            }
-        }
-        if (out_ >= 0) close(out_);
-        if (!engineDir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(engineDir_, ignored);
-        }
-    }
-    void Send(const std::string& line) {
-        std::string text = line + "\n";
-        ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Lines up to and including the first that starts with `prefix`; fails
-    // the test after the timeout.
-    std::vector<std::string> ReadUntil(const std::string& prefix, int timeoutMs = 20000) {
-        std::vector<std::string> lines;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            size_t nl;
-            while ((nl = buffer_.find('\n')) != std::string::npos) {
-                lines.push_back(buffer_.substr(0, nl));
-                buffer_.erase(0, nl + 1);
-                if (lines.back().rfind(prefix, 0) == 0) return lines;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd fd{out_, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-            char chunk[4096];
-            ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0) break;
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-        ADD_FAILURE() << "no line starting with \"" << prefix << "\"";
-        return lines;
-    }
-    // Waits for the process to end; its exit status.
-    int Wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
-    std::string buffer_;
-    std::string engineDir_;
-};
+using velmora::test_support::UciProcess;
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -257,7 +164,7 @@ TEST(VelmoraUci, PerftAgreesWithAnIndependentEngineOnRandomPositions) {
     const char* kPeer = "/usr/games/stockfish";
     if (access(kPeer, X_OK) != 0) GTEST_SKIP() << "no stockfish to compare with";
     UciProcess uci;
-    UciProcess peer(kPeer);
+    UciProcess peer(kPeer, UciProcess::EngineDir::kBesideProgram);
     peer.Send("uci");
     peer.ReadUntil("uciok");
     std::mt19937 random(20261218);
@@ -443,11 +350,10 @@ TEST(VelmoraUci, StopRightAfterGoIsNotLost) {
 
 TEST(EngineLibrary, ExportsExactlyTheEighteenFunctions) {
     const std::string command = "nm -D --defined-only " ENGINE_SHARED_LIBRARY " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
+    const velmora::test_support::CommandRun nm = velmora::test_support::RunCommand(command);
+    ASSERT_EQ(nm.status, 0);
     std::set<std::string> exported;
-    char line[1024];
-    while (fgets(line, sizeof line, pipe.get())) {
+    for (const std::string& line : velmora::test_support::Lines(nm.out)) {
         std::vector<std::string> words = Words(line);
         if (words.size() < 3) continue;
         const std::string& type = words[1];
