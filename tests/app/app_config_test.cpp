@@ -7,10 +7,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmora::app {
 namespace {
+
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // Test-side encoding of the file layout, written out independently of the
 // code under test.

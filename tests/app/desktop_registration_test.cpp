@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmora::app {
 namespace {
+
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // The value of a key in a desktop entry's text.
 std::string KeyValue(const std::string& entry, const std::string& key) {

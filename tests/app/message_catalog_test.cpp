@@ -9,10 +9,13 @@
 #include "app/board_theme.h"
 #include "app/language_files.h"
 #include "app/text_encoding.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmora::app {
 namespace {
+
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 using Diagnostics = std::vector<std::u16string>;
 

@@ -4,10 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmora::app {
 namespace {
+
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(OwnerNameTest, FullNameIsTheCommentFieldUpToTheFirstComma) {
     const std::pair<std::string, std::u16string> cases[] = {

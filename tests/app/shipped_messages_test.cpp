@@ -8,10 +8,12 @@
 #include "app/file_names.h"
 #include "app/message_catalog.h"
 #include "app/text_encoding.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace velmora::app {
 namespace {
+
+using test_support::ReadBytes;
 
 std::vector<std::filesystem::path> ShippedMessageFiles() {
     std::vector<std::filesystem::path> files;

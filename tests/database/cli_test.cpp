@@ -1,14 +1,13 @@
 // velmora-pgn's database commands on copies of real files: what they print,
 // and that a delete or replace leaves every other game byte-identical.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "database/game_database.h"
 #include "database_test_support.h"
+#include "support/command.h"
 
 namespace velmora::database {
 namespace {
@@ -20,28 +19,11 @@ using testing::WriteBytes;
 const std::string Tool = std::string(VELMORA_BINARY_DIR) + "/tools/velmora-pgn/velmora-pgn";
 const std::string PgnFolder = std::string(VELMORA_SHARED_DATA) + "/pgn";
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = velmora::test_support::CommandRun;
+using velmora::test_support::Lines;
 
 ToolRun Velmora(const std::string& arguments) {
-    const std::string command = "'" + Tool + "' " + arguments + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ToolRun run{-1, {}};
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return velmora::test_support::RunCommand("'" + Tool + "' " + arguments + " 2>/dev/null");
 }
 
 // Every game's bytes without trailing empty lines, read through the index.

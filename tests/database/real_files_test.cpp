@@ -14,6 +14,7 @@
 #include "database_test_support.h"
 #include "game/pgn_line_reader.h"
 #include "game/pgn_writer.h"
+#include "support/command.h"
 
 namespace velmora::database {
 namespace {
@@ -36,13 +37,9 @@ std::vector<std::string> RealFileNames() {
 // pgn-extract's "N games matched out of M": M, or N with `matched`.
 std::optional<int> PgnExtractCount(const std::string& file, const std::string& criterion = "",
                                    bool matched = false) {
-    const std::string command = PgnExtract + " " + criterion + " -o /dev/null '" + file + "' 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    ::pclose(pipe);
+    const std::string output =
+        test_support::RunCommand(PgnExtract + " " + criterion + " -o /dev/null '" + file + "' 2>&1")
+            .out;
     std::smatch m;
     if (!std::regex_search(output, m, std::regex(R"((\d+) games? matched out of (\d+))")))
         return std::nullopt;
@@ -51,14 +48,8 @@ std::optional<int> PgnExtractCount(const std::string& file, const std::string& c
 
 // The games as pgn-extract writes them again.
 std::string PgnExtractOutput(const std::string& file, const std::string& options) {
-    const std::string command = PgnExtract + " -s " + options + " '" + file + "' 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    ::pclose(pipe);
-    return output;
+    return test_support::RunCommand(PgnExtract + " -s " + options + " '" + file + "' 2>/dev/null")
+        .out;
 }
 
 std::string Trimmed(std::string text) {
