@@ -1,14 +1,14 @@
 // velmora-pgn run as a program: exit codes and messages, and its results
 // against independent tools (pgn-extract, the reference perft counts).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,34 +17,17 @@ namespace fs = std::filesystem;
 const std::string Tool = std::string(VELMORA_BINARY_DIR) + "/tools/velmora-pgn/velmora-pgn";
 const fs::path DataDir = fs::path(VELMORA_SHARED_DATA) / "pgn";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun Execute(const std::string& command) {
-    ToolRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-std::string Quote(const fs::path& p) {
-    std::string quoted = "'";
-    quoted += p.string();
-    quoted += '\'';
-    return quoted;
-}
+using ToolRun = velmora::test_support::CommandRun;
+using velmora::test_support::Lines;
+using velmora::test_support::RunCommand;
+using velmora::test_support::ShellQuote;
+using velmora::test_support::TempDir;
+using velmora::test_support::WriteBytes;
 
 std::string PgnExtract() {
     for (const char* candidate : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
         if (fs::exists(candidate)) return candidate;
-    return Execute("command -v pgn-extract").out.empty() ? "" : "pgn-extract";
+    return RunCommand("command -v pgn-extract").out.empty() ? "" : "pgn-extract";
 }
 
 std::vector<fs::path> RealFiles() {
@@ -55,13 +38,6 @@ std::vector<fs::path> RealFiles() {
     return files;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The first four FEN fields: placement, side, castling, en passant.
 std::string Position(const std::string& fen) {
     std::istringstream in(fen);
@@ -70,49 +46,34 @@ std::string Position(const std::string& fen) {
     return a + " " + b + " " + c + " " + d;
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("velmora-pgn-test-" + std::to_string(getpid()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(PgnTool, ExitStatusAndMessages) {
     TempDir dir;
-    WriteFile(dir / "bad.pgn",
-              "[Event \"good\"]\n\n1. e4 e5 *\n\n[Event \"bad\"]\n\n1. e4 e5\n2. Ke3 *\n");
-    WriteFile(dir / "good.pgn", "[Event \"good\"]\n\n1. e4 e5 *\n");
+    WriteBytes(dir / "bad.pgn",
+               "[Event \"good\"]\n\n1. e4 e5 *\n\n[Event \"bad\"]\n\n1. e4 e5\n2. Ke3 *\n");
+    WriteBytes(dir / "good.pgn", "[Event \"good\"]\n\n1. e4 e5 *\n");
     struct Case {
         std::string args;
         int status;
         std::string outputPart;
     };
     const Case cases[] = {
-        {"check " + Quote(dir / "good.pgn"), 0, "1 games, 0 errors"},
-        {"check " + Quote(dir / "bad.pgn"), 1,
+        {"check " + ShellQuote(dir / "good.pgn"), 0, "1 games, 0 errors"},
+        {"check " + ShellQuote(dir / "bad.pgn"), 1,
          (dir / "bad.pgn").string() + ": game 2: line 8: illegal or unreadable move \"Ke3\""},
-        {"check " + Quote(dir / "bad.pgn") + " " + Quote(dir / "good.pgn"), 1, "3 games, 1 errors"},
-        {"check " + Quote(dir / "missing.pgn"), 1, "missing.pgn: cannot open: No such file"},
-        {"check " + Quote(dir / "good.pgn") + " " + Quote(dir / "missing.pgn"), 1,
+        {"check " + ShellQuote(dir / "bad.pgn") + " " + ShellQuote(dir / "good.pgn"), 1,
+         "3 games, 1 errors"},
+        {"check " + ShellQuote(dir / "missing.pgn"), 1, "missing.pgn: cannot open: No such file"},
+        {"check " + ShellQuote(dir / "good.pgn") + " " + ShellQuote(dir / "missing.pgn"), 1,
          "1 games, 1 errors"},
-        {"fen " + Quote(dir / "missing.pgn") + " 2>&1", 1, "cannot open"},
-        {"fen " + Quote(dir / "good.pgn"), 0,
+        {"fen " + ShellQuote(dir / "missing.pgn") + " 2>&1", 1, "cannot open"},
+        {"fen " + ShellQuote(dir / "good.pgn"), 0,
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
-        {"convert " + Quote(dir / "good.pgn") + " " + Quote(dir / "out.pgn"), 0, ""},
-        {"convert " + Quote(dir / "good.pgn") + " " + Quote(dir / "good.pgn") + " 2>&1", 2,
-         "same file"},
-        {"convert " + Quote(dir / "good.pgn") + " " + Quote(dir / "no/such/dir.pgn") + " 2>&1", 1,
-         "cannot create"},
+        {"convert " + ShellQuote(dir / "good.pgn") + " " + ShellQuote(dir / "out.pgn"), 0, ""},
+        {"convert " + ShellQuote(dir / "good.pgn") + " " + ShellQuote(dir / "good.pgn") + " 2>&1",
+         2, "same file"},
+        {"convert " + ShellQuote(dir / "good.pgn") + " " + ShellQuote(dir / "no/such/dir.pgn") +
+             " 2>&1",
+         1, "cannot create"},
         {"perft startpos 3", 0, "8902"},
         {"perft 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' 0", 0, "1"},
         {"perft startpos x 2>&1", 2, "DEPTH"},
@@ -125,13 +86,13 @@ TEST(PgnTool, ExitStatusAndMessages) {
         {"check --help", 0, "usage: velmora-pgn check"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = Execute(
+        const ToolRun run = RunCommand(
             Tool + " " + c.args + (c.args.find("2>&1") == std::string::npos ? " 2>/dev/null" : ""));
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.outputPart), std::string::npos) << c.args << "\n" << run.out;
     }
     // The last line of check is the summary.
-    const auto lines = Lines(Execute(Tool + " check " + Quote(dir / "bad.pgn")).out);
+    const auto lines = Lines(RunCommand(Tool + " check " + ShellQuote(dir / "bad.pgn")).out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "2 games, 1 errors");
 }
@@ -140,9 +101,9 @@ TEST(PgnTool, CheckReadsEveryRealFileWithoutErrors) {
     std::string args;
     for (const fs::path& f : RealFiles()) {
         args += ' ';
-        args += Quote(f);
+        args += ShellQuote(f);
     }
-    const ToolRun run = Execute(Tool + " check" + args);
+    const ToolRun run = RunCommand(Tool + " check" + args);
     EXPECT_EQ(run.status, 0) << run.out;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
@@ -154,10 +115,12 @@ TEST(PgnTool, ConvertCheckConvertGivesTheSameBytes) {
     for (const fs::path& file : RealFiles()) {
         SCOPED_TRACE(file.filename().string());
         const fs::path once = dir / "once.pgn", twice = dir / "twice.pgn";
-        ASSERT_EQ(Execute(Tool + " convert " + Quote(file) + " " + Quote(once)).status, 0);
-        const ToolRun check = Execute(Tool + " check " + Quote(once));
+        ASSERT_EQ(RunCommand(Tool + " convert " + ShellQuote(file) + " " + ShellQuote(once)).status,
+                  0);
+        const ToolRun check = RunCommand(Tool + " check " + ShellQuote(once));
         EXPECT_EQ(check.status, 0) << check.out;
-        ASSERT_EQ(Execute(Tool + " convert " + Quote(once) + " " + Quote(twice)).status, 0);
+        ASSERT_EQ(
+            RunCommand(Tool + " convert " + ShellQuote(once) + " " + ShellQuote(twice)).status, 0);
         std::ifstream a(once, std::ios::binary), b(twice, std::ios::binary);
         const std::string first((std::istreambuf_iterator<char>(a)), {});
         const std::string second((std::istreambuf_iterator<char>(b)), {});
@@ -171,12 +134,12 @@ TEST(PgnTool, FinalPositionsAgreeWithPgnExtract) {
     if (pgnExtract.empty()) GTEST_SKIP() << "pgn-extract is not installed";
     for (const fs::path& file : RealFiles()) {
         SCOPED_TRACE(file.filename().string());
-        const ToolRun ours = Execute(Tool + " fen " + Quote(file));
+        const ToolRun ours = RunCommand(Tool + " fen " + ShellQuote(file));
         ASSERT_EQ(ours.status, 0);
         // -Wepd writes every position, a blank line after each game; the
         // last line of a block is the final position.
-        const ToolRun theirs = Execute(pgnExtract + " -s -Wepd --nofauxep --allownullmoves " +
-                                       Quote(file) + " 2>/dev/null");
+        const ToolRun theirs = RunCommand(pgnExtract + " -s -Wepd --nofauxep --allownullmoves " +
+                                          ShellQuote(file) + " 2>/dev/null");
         std::vector<std::string> finals;
         std::string last;
         for (const std::string& line : Lines(theirs.out)) {
@@ -207,18 +170,20 @@ TEST(PgnTool, PgnExtractReadsTheConvertedFilesAsTheOriginals) {
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const fs::path converted = dir / file.filename().string();
-        ASSERT_EQ(Execute(Tool + " convert " + Quote(file) + " " + Quote(converted)).status, 0);
+        ASSERT_EQ(
+            RunCommand(Tool + " convert " + ShellQuote(file) + " " + ShellQuote(converted)).status,
+            0);
         // pgn-extract's own rewriting of both files: the same games, moves,
         // comments and tags (it orders tags and lays out lines itself).
         const std::string normalise = pgnExtract + " -s -w 1000 --allownullmoves ";
-        const ToolRun original = Execute(normalise + Quote(file) + " 2>/dev/null");
-        const ToolRun ours = Execute(normalise + Quote(converted) + " 2>/dev/null");
+        const ToolRun original = RunCommand(normalise + ShellQuote(file) + " 2>/dev/null");
+        const ToolRun ours = RunCommand(normalise + ShellQuote(converted) + " 2>/dev/null");
         EXPECT_FALSE(original.out.empty());
         EXPECT_EQ(ours.out, original.out);
-        const ToolRun count = Execute(pgnExtract + " --allownullmoves -o /dev/null " +
-                                      Quote(converted) + " 2>&1 | tail -1");
-        const ToolRun originalCount = Execute(pgnExtract + " --allownullmoves -o /dev/null " +
-                                              Quote(file) + " 2>&1 | tail -1");
+        const ToolRun count = RunCommand(pgnExtract + " --allownullmoves -o /dev/null " +
+                                         ShellQuote(converted) + " 2>&1 | tail -1");
+        const ToolRun originalCount = RunCommand(pgnExtract + " --allownullmoves -o /dev/null " +
+                                                 ShellQuote(file) + " 2>&1 | tail -1");
         EXPECT_EQ(count.out, originalCount.out);
         EXPECT_NE(count.out.find("matched out of"), std::string::npos) << count.out;
     }
@@ -236,7 +201,7 @@ TEST(PgnTool, PerftAgreesWithTheReferenceCounts) {
             const int depth = std::stoi(depthField.substr(2));
             if (std::stoull(count) > 1000000)
                 break;  // deeper counts belong to the rules' own tests
-            const ToolRun run = Execute(Tool + " perft '" + fen + "' " + std::to_string(depth));
+            const ToolRun run = RunCommand(Tool + " perft '" + fen + "' " + std::to_string(depth));
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.out, count + "\n") << fen << " depth " << depth;
             ++checked;
