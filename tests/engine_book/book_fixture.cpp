@@ -1,7 +1,4 @@
 #include "book_fixture.h"
-
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -30,11 +27,6 @@ int32_t Reserved(int32_t v) {
 
 void BookEngineTest::SetUp() {
     SetSpeedCalibrationForTesting(20000);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmora-book-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     static const EngineCallbacks callbacks{Reserved, OnNodes,  OnDepth, OnCurrMove,
                                            OnLine,   Reserved, Reserved};
     const std::string dir = dir_.string() + "/";
@@ -43,8 +35,6 @@ void BookEngineTest::SetUp() {
 
 void BookEngineTest::TearDown() {
     QuellarQuit();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 void BookEngineTest::SetPosition(const std::string& fen) {

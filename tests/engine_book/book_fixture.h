@@ -12,6 +12,7 @@
 #include "board/context.h"
 #include "book/book_format.h"
 #include "interface/learning_seam.h"
+#include "support/temp_dir.h"
 
 struct SeenLine {
     std::string text;
@@ -34,7 +35,8 @@ class BookEngineTest : public ::testing::Test {
     std::filesystem::path BookPath() const { return dir_ / "book.pbk"; }
     std::filesystem::path LearnPath() const { return dir_ / "learn.plr"; }
 
-    std::filesystem::path dir_;
+    velmora::test_support::TempDir scratch_{"velmora-book"};
+    const std::filesystem::path dir_ = scratch_.path();
 };
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

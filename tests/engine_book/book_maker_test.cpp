@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,8 @@
 #include "book_sources.h"
 #include "san.h"
 #include "source_games.h"
+#include "support/command.h"
+#include "support/temp_dir.h"
 #include "tool_board.h"
 
 using namespace velmora::book;
@@ -145,18 +146,11 @@ TEST(SourceReadingTest, RealGamesReadLikePgnExtractReadsThem) {
          {"Capablanca.pgn", "London1851.pgn", "tatamast22-oneline.pgn", "WorldChamp1886.pgn"}) {
         const std::string path = kData + "/pgn/" + name;
         const std::vector<SourceLine> games = ReadPgnGames(ReadText(path));
-        const std::string command =
-            std::string(peer) + " -s -Wuci --notags -w100000 '" + path + "' 2>/dev/null";
-        std::FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
+        const velmora::test_support::CommandRun run = velmora::test_support::RunCommand(
+            std::string(peer) + " -s -Wuci --notags -w100000 '" + path + "' 2>/dev/null");
+        ASSERT_EQ(run.status, 0) << name;
         std::vector<std::vector<std::string>> expected;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
+        for (const std::string& line : velmora::test_support::Lines(run.out)) {
             std::istringstream words(line);
             std::vector<std::string> moves;
             for (std::string w; words >> w;)
@@ -286,7 +280,8 @@ TEST_F(ShippedBookTest, EveryPositionKeepsWithinTheLookupInEveryMode) {
 TEST_F(ShippedBookTest, TheMainLinesOfTheCommonOpeningsGoTwelvePliesDeep) {
     // For each common opening its deepest line in the table is a book line
     // move by move, at least twelve plies long.
-    const std::filesystem::path book = std::filesystem::temp_directory_path() / "shipped-book.pbk";
+    const velmora::test_support::TempDir scratch("velmora-book-maker");
+    const std::filesystem::path book = scratch / "shipped-book.pbk";
     WriteBytes(book, shipped_);
     std::map<std::string, SourceLine> deepest;
     for (const char* file : {"a", "b", "c", "d", "e"}) {
@@ -340,11 +335,11 @@ TEST_F(ShippedBookTest, TheMainLinesOfTheCommonOpeningsGoTwelvePliesDeep) {
             ASSERT_TRUE(board.Play(m));
         }
     }
-    std::filesystem::remove(book);
 }
 
 TEST(BookListingTest, ShowsMovesWeightsAndShares) {
-    const std::filesystem::path book = std::filesystem::temp_directory_path() / "listing-book.pbk";
+    const velmora::test_support::TempDir scratch("velmora-book-maker");
+    const std::filesystem::path book = scratch / "listing-book.pbk";
     std::vector<BookRecord> records = {RecordFor(kStartFen, "e2e4", 3),
                                        RecordFor(kStartFen, "d2d4", 1),
                                        RecordFor(kStartFen, "e1g1", 2)};
@@ -361,7 +356,6 @@ TEST(BookListingTest, ShowsMovesWeightsAndShares) {
         << text;
     ASSERT_TRUE(board.SetFen("8/8/8/8/8/8/8/K6k w - - 0 1"));
     EXPECT_NE(ListPosition(book.string(), board).find("not in the book"), std::string::npos);
-    std::filesystem::remove(book);
 }
 
 }  // namespace
