@@ -1,4 +1,5 @@
 #include "book_fixture.h"
+
 #include <fstream>
 #include <iterator>
 
