@@ -1,7 +1,5 @@
 #include "engine_fixture.h"
 
-#include <unistd.h>
-
 #include "interface/interpreter.h"
 #include "interface/search_report.h"
 #include "interface/speed_calibration.h"
@@ -44,10 +42,6 @@ EngineCallbacks RecordingCallbacks() {
 }
 
 void EngineTest::SetUp() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("engine-interface-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     EngineCallbacks callbacks = RecordingCallbacks();
     std::string directory = dir_.string() + "/";
     ASSERT_EQ(QuellarInit(kHashKB, &callbacks, directory.c_str(), 0, QUELLAR_PEER_CHECK_VALUE),
@@ -58,8 +52,6 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     QuellarQuit();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 int EngineTest::Command(const std::string& line) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interface/quellar.h"
+#include "support/temp_dir.h"
 
 struct CallbackLog {
     struct Line {
@@ -38,5 +39,6 @@ class EngineTest : public ::testing::Test {
     void TearDown() override;
     // Runs one interpreter command line.
     static int Command(const std::string& line);
-    std::filesystem::path dir_;
+    velmora::test_support::TempDir scratch_{"engine-interface"};
+    const std::filesystem::path dir_ = scratch_.path();
 };
