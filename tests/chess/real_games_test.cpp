@@ -3,13 +3,14 @@
 // token, and the final positions must agree with an independent engine.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "chess_test_support.h"
+#include "support/command.h"
+#include "support/temp_dir.h"
 
 namespace velmora::chess::testing {
 namespace {
@@ -143,17 +144,20 @@ std::string GameName(const RecordedGame& game) {
     return game.file + " game " + std::to_string(game.number);
 }
 
+// The position the game starts from; false when its FEN does not read.
+bool ReadStart(const RecordedGame& game, GuiPosition& position) {
+    if (!game.fen.empty()) return ReadFen(position, game.fen);
+    position.Reset();
+    return true;
+}
+
 TEST(RealGames, EveryMoveReadsAndIsWrittenBackAsRecorded) {
     const std::vector<RecordedGame> games = AllRecordedGames();
     ASSERT_GT(games.size(), 1000u) << "the shared game files were not found";
     std::size_t moves = 0;
     for (const RecordedGame& game : games) {
         GuiPosition position;
-        if (game.fen.empty()) {
-            position.Reset();
-        } else {
-            ASSERT_TRUE(ReadFen(position, game.fen)) << GameName(game);
-        }
+        ASSERT_TRUE(ReadStart(game, position)) << GameName(game);
         for (const std::string& token : game.moves) {
             GuiMove move;
             if (IsNullMoveText(token)) {
@@ -194,7 +198,8 @@ TEST(RealGames, FinalPositionsAgreeWithAnIndependentEngine) {
     const char* engine = "/usr/games/stockfish";
     if (!fs::exists(engine)) GTEST_SKIP() << "stockfish not installed";
     const std::vector<RecordedGame> games = AllRecordedGames();
-    const fs::path script = fs::temp_directory_path() / "velmora-chess-peer.txt";
+    const test_support::TempDir scratch("velmora-chess");
+    const fs::path script = scratch / "peer-commands.txt";
     std::vector<FinalPosition> ours;
     std::vector<GuiPosition> finals;
     {
@@ -204,11 +209,7 @@ TEST(RealGames, FinalPositionsAgreeWithAnIndependentEngine) {
         out << "setoption name Hash value 1\n";
         for (const RecordedGame& game : games) {
             GuiPosition position;
-            if (game.fen.empty()) {
-                position.Reset();
-            } else {
-                ASSERT_TRUE(ReadFen(position, game.fen)) << GameName(game);
-            }
+            ASSERT_TRUE(ReadStart(game, position)) << GameName(game);
             out << "position " << (game.fen.empty() ? "startpos" : "fen " + game.fen) << " moves";
             for (const std::string& token : game.moves) {
                 GuiMove move;
@@ -228,17 +229,15 @@ TEST(RealGames, FinalPositionsAgreeWithAnIndependentEngine) {
         }
         out << "quit\n";
     }
-    const std::string command = std::string(engine) + " < " + script.string();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const test_support::CommandRun peer =
+        test_support::RunCommand(std::string(engine) + " < " + test_support::ShellQuote(script));
+    ASSERT_EQ(peer.status, 0);
     // "d" answers on the command thread and "go perft" on the search thread,
     // so their lines may interleave; each kind stays in game order by itself.
     std::vector<FinalPosition> theirs;
     std::size_t perftAnswers = 0;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (std::string line : test_support::Lines(peer.out)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("Fen: ", 0) == 0) theirs.push_back({line.substr(5)});
         if (line.rfind("Checkers:", 0) == 0 && !theirs.empty())
             theirs.back().inCheck = line.find_first_not_of(' ', 9) != std::string::npos;
@@ -247,8 +246,6 @@ TEST(RealGames, FinalPositionsAgreeWithAnIndependentEngine) {
             theirs[perftAnswers++].legalMoves = std::stoul(line.substr(16));
         }
     }
-    pclose(pipe);
-    fs::remove(script);
     ASSERT_EQ(theirs.size(), ours.size());
     ASSERT_EQ(perftAnswers, ours.size());
     std::size_t mates = 0;
