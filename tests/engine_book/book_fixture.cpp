@@ -38,6 +38,13 @@ void BookEngineTest::TearDown() {
     QuellarQuit();
 }
 
+int32_t BookEngineTest::Restart() const {
+    QuellarQuit();
+    static const EngineCallbacks quiet{};
+    const std::string dir = dir_.string() + "/";
+    return QuellarInit(1024, &quiet, dir.c_str(), 0, QUELLAR_PEER_CHECK_VALUE);
+}
+
 void BookEngineTest::SetPosition(const std::string& fen) {
     ASSERT_EQ(ExecuteCommand(fen == "startpos" ? "position startpos" : "position fen " + fen), 1);
 }

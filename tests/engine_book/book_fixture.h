@@ -31,6 +31,9 @@ class BookEngineTest : public ::testing::Test {
     static PlyRecord* BoardRoot();
     // Position, "go" words, QuellarAnalyse on this thread; the lines it sent.
     std::vector<SeenLine> Analyse(const std::string& fen, const std::string& goWords);
+    // Quits the engine and initialises it again on the same directory, with
+    // no callbacks (as a program starting afresh); what initialisation returned.
+    int32_t Restart() const;
 
     std::filesystem::path BookPath() const { return dir_ / "book.pbk"; }
     std::filesystem::path LearnPath() const { return dir_ / "learn.plr"; }

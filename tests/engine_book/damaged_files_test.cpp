@@ -155,10 +155,7 @@ TEST_F(DamagedFilesTest, TheEngineSearchesWithEveryKindOfBrokenFile) {
     if (ec) GTEST_SKIP() << "no large sparse files here: " << ec.message();
     ExpectNormalSearch(kMiddlegame, "oversized");
     // Initialisation cuts the oversized learning file down.
-    QuellarQuit();
-    static const EngineCallbacks quiet{};
-    const std::string dir = dir_.string() + "/";
-    ASSERT_GT(QuellarInit(1024, &quiet, dir.c_str(), 0, QUELLAR_PEER_CHECK_VALUE), 0);
+    ASSERT_GT(Restart(), 0);
     EXPECT_EQ(std::filesystem::file_size(LearnPath()), 1843u * kLearnRecordBytes);
 }
 

@@ -317,10 +317,7 @@ TEST_F(LearningTest, InitialisationShortensTheFile) {
     std::vector<LearnRecord> records;
     for (int i = 0; i < 2100; ++i) records.push_back(Sound(static_cast<uint32_t>(i), 1));
     WriteLearnFile(LearnPath(), records);
-    QuellarQuit();
-    static const EngineCallbacks quiet{};
-    const std::string dir = dir_.string() + "/";
-    ASSERT_GT(QuellarInit(1024, &quiet, dir.c_str(), 0, QUELLAR_PEER_CHECK_VALUE), 0);
+    ASSERT_GT(Restart(), 0);
     EXPECT_EQ(std::filesystem::file_size(LearnPath()), 1843u * kLearnRecordBytes);
 }
 
