@@ -36,6 +36,9 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Shortest spacing of "info currmove" lines.
+constexpr int64_t kCurrMoveIntervalMs = 100;
+
 // The option through which the engine accepts a host's own "go" words.
 constexpr const char* kGoParametersOption = "Go Parameters";
 
@@ -175,6 +178,7 @@ void UciSession::Go(const std::vector<std::string>& words) {
     ponderhitPending_ = false;
     workerDone_ = false;
     startMs_ = NowMs();
+    lastCurrMoveMs_ = -1;
     worker_ = std::thread([this, ponder, perft] { RunSearch(ponder, perft); });
 }
 
@@ -251,8 +255,13 @@ void UciSession::OnDepth(int depth, int selectiveDepth) {
 
 void UciSession::OnCurrMove(const char* move, int number, int /*count*/) {
     // The engine reports a new depth only after the first move of it, so the
-    // line carries no depth.
-    Print(std::string("info currmove ") + move + " currmovenumber " + std::to_string(number));
+    // line carries no depth. At most ten lines a second: a host reading a
+    // flood of them under load falls behind the clock.
+    const int64_t now = ElapsedMs();
+    if (lastCurrMoveMs_ < 0 || now - lastCurrMoveMs_ >= kCurrMoveIntervalMs) {
+        lastCurrMoveMs_ = now;
+        Print(std::string("info currmove ") + move + " currmovenumber " + std::to_string(number));
+    }
     RedeliverPending();
 }
 

@@ -70,6 +70,7 @@ class UciSession {
     uint64_t nodes_ = 0;
     bool depthSinceLine_ = false;
     int64_t startMs_ = 0;
+    int64_t lastCurrMoveMs_ = -1;  // when the last currmove line went out; -1 none yet
     std::vector<ReportedLine> lines_;
 };
 
