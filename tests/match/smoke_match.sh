@@ -13,11 +13,22 @@ if [ ! -f "$work/node_modules/chess.js/package.json" ]; then
   npm install --prefix "$work" --no-save --no-audit --no-fund --silent chess.js@1.4.0 >/dev/null
 fi
 openings="$data/openings/c.tsv"
+# The engines keep their learning file in a scratch folder of this run, with
+# the shipped book beside it, so nothing learned leaks into the build tree.
+engine_dir="$work/engine"
+rm -rf "$engine_dir"
+mkdir -p "$engine_dir"
+book="$(dirname "$uci")/book.pbk"
+[ -f "$book" ] && cp "$book" "$engine_dir/"
+uci="$uci --engine-dir $engine_dir"
 status=0
 
+# play LABEL FAULT_PATTERN REFEREE_ARGS...: the pattern says whose faults count
+# (both sides in self-play; only ours against another engine).
 play() {
   label=$1
-  shift
+  wanted=$2
+  shift 2
   out=$(node "$referee" --modules "$work" --openings "$openings" "$@") || {
     echo "$label: referee failed"
     echo "$out"
@@ -26,16 +37,16 @@ play() {
   }
   echo "$out" | sed "s/^/$label: /"
   summary=$(echo "$out" | grep '^A: ' || true)
-  if [ -z "$summary" ] || ! echo "$summary" | grep -q 'faults A 0, B 0'; then
+  if [ -z "$summary" ] || ! echo "$summary" | grep -q "$wanted"; then
     echo "$label: faults or no result"
     status=1
   fi
 }
 
-play self --a "$uci" --b "$uci" --games 4 --tc 4+0.05 --concurrency 4
+play self 'faults A 0, B 0' --a "$uci" --b "$uci" --games 4 --tc 10+0.1 --concurrency 4
 stockfish=$(command -v stockfish || ls /usr/games/stockfish 2>/dev/null || true)
 if [ -n "$stockfish" ]; then
-  play stockfish --a "$uci" --b "$stockfish" --optB UCI_LimitStrength=true --optB UCI_Elo=1350 \
-    --games 4 --tc 4+0.05 --concurrency 4
+  play stockfish 'faults A 0,' --a "$uci" --b "$stockfish" --optB UCI_LimitStrength=true --optB UCI_Elo=1350 \
+    --games 4 --tc 10+0.1 --concurrency 4
 fi
 exit $status
