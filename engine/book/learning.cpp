@@ -60,23 +60,14 @@ void WriteFolded(TTEntry& slot, TTEntry plain) {
     slot = plain;
 }
 
-// The table keeps its slots behind const accessors for the search's own
-// replacement rules; planting follows the same two-slot scheme with age 0.
-TTEntry& SlotA(int side, uint32_t key) {
-    return const_cast<TTEntry&>(DepthPreferredSlot(side, key));
-}
-TTEntry& SlotB(int side, uint32_t key) {
-    return const_cast<TTEntry&>(AlwaysReplaceSlot(side, key));
-}
-
 void Plant(const LearnRecord& r) {
     TTEntry entry{r.lock, r.move, 0, r.score, r.depth, r.flags};
-    TTEntry& a = SlotA(r.side, r.key);
+    TTEntry& a = DepthPreferredSlot(r.side, r.key);
     if (a.depth > r.depth && (a.flags & kTTAgeMask) == 0) {
-        WriteFolded(SlotB(r.side, r.key), entry);
+        WriteFolded(AlwaysReplaceSlot(r.side, r.key), entry);
         return;
     }
-    SlotB(r.side, r.key) = a;
+    AlwaysReplaceSlot(r.side, r.key) = a;
     WriteFolded(a, entry);
 }
 
@@ -92,7 +83,7 @@ void PlantReply(SearchContext& ctx, PlyRecord* root, const LearnRecord& r) {
         TTEntry entry{
             child->lock, r.reply, 0, static_cast<int16_t>(score), static_cast<int8_t>(r.depth - 1),
             flags};
-        WriteFolded(SlotA(child->side, child->key), entry);
+        WriteFolded(DepthPreferredSlot(child->side, child->key), entry);
         UnmakeMove(ctx, root);
     }
     root->currentMove = saved;
