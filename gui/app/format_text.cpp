@@ -77,16 +77,16 @@ std::optional<Conversion> ParseOne(std::u16string_view format, std::size_t start
 }
 
 std::u16string FormatInt(const Conversion& conv, int value) {
-    std::string spec(1, '%');
-    spec += conv.flags;
-    if (conv.width >= 0) spec += std::to_string(conv.width);
+    std::string directive(1, '%');
+    directive += conv.flags;
+    if (conv.width >= 0) directive += std::to_string(conv.width);
     if (conv.precision >= 0) {
-        spec += '.';
-        spec += std::to_string(conv.precision);
+        directive += '.';
+        directive += std::to_string(conv.precision);
     }
-    spec += 'd';
+    directive += 'd';
     char buffer[2 * kMaxFieldSize + 16];
-    const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) return {};
     return WidenAscii(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
 }
