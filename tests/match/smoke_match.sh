@@ -21,6 +21,11 @@ mkdir -p "$engine_dir"
 book="$(dirname "$uci")/book.pbk"
 [ -f "$book" ] && cp "$book" "$engine_dir/"
 uci="$uci --engine-dir $engine_dir"
+# One game per two cores, so each engine has a core while it thinks.
+cores=$(nproc 2>/dev/null || echo 2)
+concurrency=$((cores / 2))
+[ "$concurrency" -lt 1 ] && concurrency=1
+[ "$concurrency" -gt 4 ] && concurrency=4
 status=0
 
 # play LABEL FAULT_PATTERN REFEREE_ARGS...: the pattern says whose faults count
@@ -43,10 +48,10 @@ play() {
   fi
 }
 
-play self 'faults A 0, B 0' --a "$uci" --b "$uci" --games 4 --tc 10+0.1 --concurrency 4
+play self 'faults A 0, B 0' --a "$uci" --b "$uci" --games 4 --tc 10+0.1 --concurrency "$concurrency"
 stockfish=$(command -v stockfish || ls /usr/games/stockfish 2>/dev/null || true)
 if [ -n "$stockfish" ]; then
   play stockfish 'faults A 0,' --a "$uci" --b "$stockfish" --optB UCI_LimitStrength=true --optB UCI_Elo=1350 \
-    --games 4 --tc 10+0.1 --concurrency 4
+    --games 4 --tc 10+0.1 --concurrency "$concurrency"
 fi
 exit $status
