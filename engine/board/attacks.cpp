@@ -24,34 +24,34 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
 
 }  // namespace
 
-void AddAttacks(SearchContext& ctx, int colour, int code, Square s) {
+namespace {
+
+// Visits every square the piece on s attacks and updates that square's
+// entry; adding and removing differ only in the update.
+template <void (*Update)(AttackEntry&, Square, bool)>
+void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
     AttackEntry* half = ctx.attackTable[colour];
     int row = kPieceRow[code];
     if (!IsSlider(code)) {
-        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Append(half[*t], s, false);
+        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Update(half[*t], s, false);
         return;
     }
     const uint8_t* next = boardTables.next[row][s];
     const uint8_t* skip = boardTables.skip[row][s];
     for (int t = next[s]; t;) {
-        Append(half[t], s, true);
+        Update(half[t], s, true);
         t = ctx.board[t] ? skip[t] : next[t];
     }
 }
 
+}  // namespace
+
+void AddAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    UpdateAttacks<Append>(ctx, colour, code, s);
+}
+
 void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s) {
-    AttackEntry* half = ctx.attackTable[colour];
-    int row = kPieceRow[code];
-    if (!IsSlider(code)) {
-        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Erase(half[*t], s, false);
-        return;
-    }
-    const uint8_t* next = boardTables.next[row][s];
-    const uint8_t* skip = boardTables.skip[row][s];
-    for (int t = next[s]; t;) {
-        Erase(half[t], s, true);
-        t = ctx.board[t] ? skip[t] : next[t];
-    }
+    UpdateAttacks<Erase>(ctx, colour, code, s);
 }
 
 void OpenSquare(SearchContext& ctx, Square v) {
