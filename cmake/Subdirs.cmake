@@ -19,7 +19,7 @@ function(velmora_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
-    VELMORA_SHARED_DATA="${VELMORA_SHARED_DATA}"
+    VELMORA_DATA="${VELMORA_DATA}"
     VELMORA_ASSETS="${VELMORA_ASSETS}"
     VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(NOT T_LABELS)

@@ -39,7 +39,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 // The real games, each file ending with a line end and an empty line.
 std::string Seed() {
-    const std::filesystem::path folder = std::filesystem::path(VELMORA_SHARED_DATA) / "pgn";
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_DATA) / "pgn";
     std::string seed;
     for (const char* name : {"Capablanca.pgn", "London1851.pgn", "WorldChamp1886.pgn",
                              "tatamast22.pgn", "kasparov-deep-blue-1997.pgn"}) {

@@ -25,7 +25,7 @@ double Seconds(Clock::time_point since) {
 std::string Seed() {
     std::string seed;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(VELMORA_SHARED_DATA) / "pgn")) {
+         std::filesystem::directory_iterator(std::filesystem::path(VELMORA_DATA) / "pgn")) {
         if (entry.path().extension() != ".pgn") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         seed += std::string(std::istreambuf_iterator<char>(in), {});
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--size-mb") == 0) sizeMb = std::atof(argv[i + 1]);
     const std::string seed = Seed();
     if (seed.empty()) {
-        std::cerr << "bench-pgn: no games under " << VELMORA_SHARED_DATA << "/pgn\n";
+        std::cerr << "bench-pgn: no games under " << VELMORA_DATA << "/pgn\n";
         return 1;
     }
     std::string text;

@@ -1,5 +1,5 @@
 // Fixed-depth search benchmark over the Bratko-Kopec positions (middlegames).
-// Usage: bench-search [depth] [epd file]   (defaults: 10, the shared suite)
+// Usage: bench-search [depth] [epd file]   (defaults: 10, the Bratko-Kopec suite in data/epd)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,7 @@ std::vector<std::string> ReadPositions(const std::string& path) {
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : 10;
     const std::string path =
-        argc > 2 ? argv[2] : std::string(VELMORA_SHARED_DATA) + "/epd/bratko-kopec.epd";
+        argc > 2 ? argv[2] : std::string(VELMORA_DATA) + "/epd/bratko-kopec.epd";
     const std::vector<std::string> fens = ReadPositions(path);
     if (fens.empty()) {
         std::fprintf(stderr, "no positions in %s\n", path.c_str());

@@ -1,4 +1,4 @@
-// The reference move-path counts of the shared perft file, cut at a node budget.
+// The reference move-path counts of the perft file in data/, cut at a node budget.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct PerftCase {
 
 inline std::vector<PerftCase> LoadPerftCases(std::uint64_t minNodes, std::uint64_t maxNodes) {
     std::vector<PerftCase> cases;
-    std::ifstream in(std::string(VELMORA_SHARED_DATA) + "/perft.epd");
+    std::ifstream in(std::string(VELMORA_DATA) + "/perft.epd");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

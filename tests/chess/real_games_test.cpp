@@ -110,7 +110,7 @@ std::vector<RecordedGame> ReadMainLines(const fs::path& path) {
 std::vector<RecordedGame> AllRecordedGames() {
     std::vector<RecordedGame> all;
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(std::string(VELMORA_SHARED_DATA) + "/pgn"))
+    for (const auto& entry : fs::directory_iterator(std::string(VELMORA_DATA) + "/pgn"))
         if (entry.path().extension() == ".pgn") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
@@ -153,7 +153,7 @@ bool ReadStart(const RecordedGame& game, GuiPosition& position) {
 
 TEST(RealGames, EveryMoveReadsAndIsWrittenBackAsRecorded) {
     const std::vector<RecordedGame> games = AllRecordedGames();
-    ASSERT_GT(games.size(), 1000u) << "the shared game files were not found";
+    ASSERT_GT(games.size(), 1000u) << "the game files in data/pgn were not found";
     std::size_t moves = 0;
     for (const RecordedGame& game : games) {
         GuiPosition position;

@@ -17,7 +17,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 const std::string Tool = std::string(VELMORA_BINARY_DIR) + "/tools/velmora-pgn/velmora-pgn";
-const std::string PgnFolder = std::string(VELMORA_SHARED_DATA) + "/pgn";
+const std::string PgnFolder = std::string(VELMORA_DATA) + "/pgn";
 
 using ToolRun = velmora::test_support::CommandRun;
 using velmora::test_support::Lines;

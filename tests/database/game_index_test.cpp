@@ -330,7 +330,7 @@ namespace velmora::database {
 namespace {
 
 TEST(GameIndexFile, BuildInChunksEqualsOnePass) {
-    const std::string folder = std::string(VELMORA_SHARED_DATA) + "/pgn/";
+    const std::string folder = std::string(VELMORA_DATA) + "/pgn/";
     std::string real;
     for (const char* name : {"Capablanca.pgn", "London1851-lf.pgn", "tatamast22-oneline.pgn",
                              "chessbase-empty-line.pgn", "stockfish-learning.pgn"})

@@ -23,7 +23,7 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const std::string PgnFolder = std::string(VELMORA_SHARED_DATA) + "/pgn";
+const std::string PgnFolder = std::string(VELMORA_DATA) + "/pgn";
 const std::string PgnExtract = "/usr/games/pgn-extract";
 
 std::vector<std::string> RealFileNames() {

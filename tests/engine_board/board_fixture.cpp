@@ -39,7 +39,7 @@ std::string Text(Move m) {
 }
 
 std::vector<EpdLine> ReadPerftSuite() {
-    std::ifstream in(std::string(VELMORA_SHARED_DATA) + "/perft.epd");
+    std::ifstream in(std::string(VELMORA_DATA) + "/perft.epd");
     std::vector<EpdLine> lines;
     std::string line;
     while (std::getline(in, line)) {

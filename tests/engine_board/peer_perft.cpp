@@ -96,7 +96,7 @@ bool PeerAvailable() {
 
 std::vector<std::string> PeerPositions() {
     std::vector<std::string> fens;
-    std::ifstream in(std::string(VELMORA_SHARED_DATA) + "/epd/wac.epd");
+    std::ifstream in(std::string(VELMORA_DATA) + "/epd/wac.epd");
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);

@@ -8,7 +8,7 @@
 // Whether the peer engine is installed.
 bool PeerAvailable();
 
-// Test positions: the tactical suite of the shared data and positions reached
+// Test positions: the tactical suite of the test data and positions reached
 // by seeded random play (castling, en passant and promotions along the way).
 std::vector<std::string> PeerPositions();
 

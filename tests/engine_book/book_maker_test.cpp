@@ -26,7 +26,7 @@ using namespace velmora::book;
 
 namespace {
 
-const std::string kData = VELMORA_SHARED_DATA;
+const std::string kData = VELMORA_DATA;
 
 std::string Coordinate(Move m) {
     char text[6];

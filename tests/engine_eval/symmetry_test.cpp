@@ -27,7 +27,7 @@ namespace {
 std::vector<std::string> SuitePositions() {
     std::vector<std::string> fens;
     for (const char* name : {"bratko-kopec.epd", "wac.epd"}) {
-        std::ifstream in(std::string(VELMORA_SHARED_DATA) + "/epd/" + name);
+        std::ifstream in(std::string(VELMORA_DATA) + "/epd/" + name);
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
             std::string a, b, c, d;

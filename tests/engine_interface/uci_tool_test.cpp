@@ -114,7 +114,7 @@ TEST(VelmoraUci, IdentifiesItselfAndListsEveryEngineOption) {
 
 // Every position of the reference file, at the depths that stay quick here.
 TEST(VelmoraUci, PerftAgreesWithTheReferenceCounts) {
-    std::ifstream epd(VELMORA_SHARED_DATA "/perft.epd");
+    std::ifstream epd(VELMORA_DATA "/perft.epd");
     ASSERT_TRUE(epd) << "missing perft.epd";
     UciProcess uci;
     int checked = 0;

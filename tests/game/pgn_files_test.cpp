@@ -1,4 +1,4 @@
-// The real PGN files of the shared data: every game reads without error,
+// The real PGN files of the test data: every game reads without error,
 // and writing them is a stable round trip.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> RealFiles() {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SHARED_DATA) / "pgn"))
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_DATA) / "pgn"))
         if (entry.path().extension() == ".pgn") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -53,7 +53,7 @@ TEST(RealFiles, EveryGameReadsAndTheRoundTripIsStable) {
 }
 
 TEST(RealFiles, LfOnlyAndCrLfCopiesOfAFileGiveTheSameGames) {
-    const fs::path dir = fs::path(VELMORA_SHARED_DATA) / "pgn";
+    const fs::path dir = fs::path(VELMORA_DATA) / "pgn";
     std::string crlf, lf;
     const int a = testing::ReadAll(ReadFile(dir / "London1851.pgn"), &crlf);
     const int b = testing::ReadAll(ReadFile(dir / "London1851-lf.pgn"), &lf);
@@ -63,7 +63,7 @@ TEST(RealFiles, LfOnlyAndCrLfCopiesOfAFileGiveTheSameGames) {
 }
 
 TEST(RealFiles, NamesAndTagsPassByteForByte) {
-    const fs::path dir = fs::path(VELMORA_SHARED_DATA) / "pgn";
+    const fs::path dir = fs::path(VELMORA_DATA) / "pgn";
     ChessGame game;
     ASSERT_TRUE(testing::LoadText(game, ReadFile(dir / "fixture-utf8-names.pgn")).ok);
     EXPECT_EQ(game.header.white, "R\xC3\xA9ti, Rich\xC3\xA1rd");

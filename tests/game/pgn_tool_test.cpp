@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Tool = std::string(VELMORA_BINARY_DIR) + "/tools/velmora-pgn/velmora-pgn";
-const fs::path DataDir = fs::path(VELMORA_SHARED_DATA) / "pgn";
+const fs::path DataDir = fs::path(VELMORA_DATA) / "pgn";
 
 using ToolRun = velmora::test_support::CommandRun;
 using velmora::test_support::Lines;
@@ -190,7 +190,7 @@ TEST(PgnTool, PgnExtractReadsTheConvertedFilesAsTheOriginals) {
 }
 
 TEST(PgnTool, PerftAgreesWithTheReferenceCounts) {
-    std::ifstream in(fs::path(VELMORA_SHARED_DATA) / "perft.epd");
+    std::ifstream in(fs::path(VELMORA_DATA) / "perft.epd");
     ASSERT_TRUE(in);
     int checked = 0;
     for (std::string line; std::getline(in, line);) {

@@ -2,12 +2,12 @@
 # A handful of short games of velmora-uci through the independent referee:
 # against itself and, when installed, against Debian's stockfish at a weak
 # setting. Fails on any illegal move, crash, hang or loss on time.
-# Usage: smoke_match.sh VELMORA_UCI SHARED_DATA_DIR WORK_DIR
+# Usage: smoke_match.sh VELMORA_UCI DATA_DIR WORK_DIR
 set -eu
 uci=$1
 data=$2
 work=$3
-referee="$data/../tools/match.mjs"
+referee="$(dirname "$0")/match.mjs"
 mkdir -p "$work"
 if [ ! -f "$work/node_modules/chess.js/package.json" ]; then
   npm install --prefix "$work" --no-save --no-audit --no-fund --silent chess.js@1.4.0 >/dev/null
