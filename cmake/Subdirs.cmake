@@ -27,3 +27,42 @@ function(velmora_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
 endfunction()
+
+# velmora_qt_test(NAME SOURCES... LIBS ... [LABELS ...])
+# A GoogleTest suite for widgets: its main creates the QApplication (offscreen
+# unless QT_QPA_PLATFORM says otherwise), so cases drive real widgets with
+# QTest's mouse and key events.
+function(velmora_qt_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_qt_test_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    VELMORA_DATA="${VELMORA_DATA}"
+    VELMORA_ASSETS="${VELMORA_ASSETS}"
+    VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS fast)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# velmora_glob_qt_library(NAME LIBS...): a static library of every .cpp in the
+# current folder, with moc, linked to LIBS. Several people add windows and
+# dialogs here at once, so the list of files is not written out by hand.
+function(velmora_glob_qt_library name)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/gui)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources} ${headers})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
