@@ -143,8 +143,7 @@ class EngineController {
     // Re-sends a stop or ponder hit that may have reached the engine before
     // its search began (the engine clears both at the start).
     void ResendPending();
-    bool SendStopAndWait();
-    std::int32_t ComputeHashKB() const;
+    std::int32_t ComputeHashKB(std::int32_t maxKB) const;
     bool BuildJob(EngineState type, bool threat, SearchJob& job);
     void ClearResultsLocked();
 
@@ -162,6 +161,8 @@ class EngineController {
 
     EngineCallbacks callbacks_{};
     std::int32_t hashKB_ = 0;
+    bool engineRunning_ = false;  // Init succeeded, Quit not yet called
+    bool shutDown_ = false;
     chess::GuiMove expectedMove_;  // GUI thread
 
     std::atomic<std::int32_t> state_{EngineIdle};
@@ -178,6 +179,7 @@ class EngineController {
     bool quit_ = false;
     platform::AutoResetEvent requestEvent_;
     platform::AutoResetEvent startedEvent_;
+    platform::AutoResetEvent workerDone_;
     std::thread worker_;
     SearchJob running_;  // worker thread only
 

@@ -53,7 +53,7 @@ class CLevel : public app::ConfigSection {
     CLevel() = default;
 
     // Limits minutes to 1 ... 180 and the increment to 0 ... 60; type blitz.
-    void SetBlitz(int minutes, int incrementSeconds);
+    void SetBlitz(int minutes, int increment);
     // All three entries are copied whatever the count. A 0 ("all remaining
     // moves") becomes 1 in every control but the last one used; minutes are
     // at least 1. Type time controls.

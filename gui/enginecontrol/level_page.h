@@ -53,8 +53,10 @@ enum LevelPageControl : int {
     Min3Label = 1028,
 };
 
-// Every control whose visibility the page decides.
-std::span<const LevelPageControl> SwitchedLevelPageControls();
+// Every control whose visibility the page decides (the lists and their
+// labels always show).
+inline constexpr std::size_t kSwitchedLevelPageControls = 29;
+std::span<const LevelPageControl, kSwitchedLevelPageControls> SwitchedLevelPageControls();
 
 struct UpDownRange {
     int low = 0;
@@ -118,16 +120,18 @@ class LevelPage {
     std::vector<std::u16string> presetEntries;
     std::u16string unitLabel;
     UpDownRange unitRange{1, 300};
+    // As the last ShowOrHide decided.
     bool Visible(LevelPageControl control) const;
     // Texts of the labels and groups set on opening, by control.
     std::u16string LabelText(LevelPageControl control) const;
 
   private:
     void ShowTimeControls(const CLevel& level);
+    bool ShouldShow(LevelPageControl control) const;
 
     const app::MessageCatalog& catalog_;
     const CLevel& gameLevel_;
-    std::array<bool, 2048> visible_{};
+    std::array<bool, kSwitchedLevelPageControls> visible_{};
 };
 
 }  // namespace velmora::enginecontrol
