@@ -7,6 +7,7 @@
 #include "chess/fen_text.h"
 #include "chess/move_text.h"
 #include "enginecontrol/hash_size.h"
+#include "enginecontrol/line_text.h"
 
 namespace velmora::enginecontrol {
 
@@ -15,9 +16,6 @@ namespace {
 // The engine calls back through plain function pointers, so the callbacks
 // find the controller here. There is one engine per process.
 std::atomic<EngineController*> activeController{nullptr};
-
-// The longest line read from one report.
-constexpr int kMaxLineMoves = 30;
 
 class EngineLevelCalls final : public EngineLevelSink {
   public:
@@ -451,14 +449,8 @@ void EngineController::OnLine(const char* text, std::int32_t score) {
 
 void EngineController::HandleCurrMove(const char* text, std::int32_t number, std::int32_t count) {
     ResendPending();
-    chess::GuiPosition& position = running_.position;
-    chess::GuiMove move;
-    const std::string san =
-        chess::ReadCoordinateMove(position, text ? text : "", running_.letters, move);
-    const bool white = position.whiteToMove != 0;
-    std::string shown = Number("%d.", white ? running_.moveNumber + 1 : running_.moveNumber);
-    if (!white) shown += "..";
-    shown += san;
+    std::string shown =
+        ShowCurrentMove(running_.position, running_.moveNumber, text ? text : "", running_.letters);
     std::lock_guard lock(resultsMutex_);
     results_.currentMoveText = std::move(shown);
     results_.currentMoveNumber = number;
@@ -467,40 +459,11 @@ void EngineController::HandleCurrMove(const char* text, std::int32_t number, std
 
 void EngineController::HandleLine(const char* text, std::int32_t score) {
     ResendPending();
-    // Read the moves on a copy: taking them back one by one would do the same.
-    chess::GuiPosition position = running_.position;
-    std::string_view rest = text ? text : "";
-    std::string shown;
-    chess::GuiMove first, second;
-    int moveNumber = running_.moveNumber;
-    int read = 0;
-    while (read < kMaxLineMoves) {
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        if (rest.empty()) break;
-        const std::size_t end = std::min(rest.find(' '), rest.size());
-        const std::string_view word = rest.substr(0, end);
-        rest.remove_prefix(end);
-        if (word.size() != 4 && word.size() != 5) break;
-        chess::GuiMove move;
-        const std::string san = chess::ReadCoordinateMove(position, word, running_.letters, move);
-        if (san.empty()) break;
-        if (position.whiteToMove) {
-            ++moveNumber;
-            shown += Number("%d.", moveNumber);
-        } else if (read == 0) {
-            shown += Number("%d..", moveNumber);
-        }
-        shown += san;
-        position.MakeMove(move);
-        const std::string_view mark = chess::CheckMark(position);
-        shown += mark == "#" ? "# " : mark == "+" ? "+ " : " ";
-        if (read == 0) first = move;
-        if (read == 1) second = move;
-        ++read;
-    }
-    if (read == 0) return;
+    const ShownLine line =
+        ShowLine(running_.position, running_.moveNumber, text ? text : "", running_.letters);
+    if (line.moves == 0) return;
     std::lock_guard lock(resultsMutex_);
-    lineStore_.Store(score, shown, results_.depth, first, second);
+    lineStore_.Store(score, line.text, results_.depth, line.first, line.second);
     results_.lastScore = score;
 }
 

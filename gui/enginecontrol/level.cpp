@@ -1,6 +1,7 @@
 #include "enginecontrol/level.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "enginecontrol/game_clock.h"
 #include "game/chess_game.h"
@@ -80,16 +81,17 @@ std::u16string CLevel::Describe(const app::MessageCatalog& catalog) const {
         case LevelEasy:
             return catalog.Format(MessageKey::EasyLevelX, easyDepth);
         case LevelTimeControls: {
-            std::string text =
-                std::to_string(tcMoves[0]) + "/" + std::to_string(tcMinutes[0]) + "'";
+            char text[96];
+            int used = std::snprintf(text, sizeof text, "%d/%d'", tcMoves[0], tcMinutes[0]);
             for (int i = 1; i < 3 && i < timeControlCount; ++i) {
+                const std::size_t at = static_cast<std::size_t>(used);
                 if (tcMoves[i] < 1)
-                    text += ",all/" + std::to_string(tcMinutes[i]) + "'";
+                    used += std::snprintf(text + at, sizeof text - at, ",all/%d'", tcMinutes[i]);
                 else
-                    text +=
-                        "," + std::to_string(tcMoves[i]) + "/" + std::to_string(tcMinutes[i]) + "'";
+                    used += std::snprintf(text + at, sizeof text - at, ",%d/%d'", tcMoves[i],
+                                          tcMinutes[i]);
             }
-            return std::u16string(text.begin(), text.end());
+            return std::u16string(text, text + used);
         }
         default:
             return {};

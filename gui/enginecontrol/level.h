@@ -97,7 +97,8 @@ class CLevel : public app::ConfigSection {
     void SendToEngine(const GameClock& clock, int side, int movesMade,
                       EngineLevelSink& engine) const;
 
-    bool operator==(const CLevel&) const = default;
+    // Equal fields (whatever a pending read holds).
+    bool operator==(const CLevel& other) const { return Words() == other.Words(); }
 
     std::int32_t levelType = LevelAvTime;
     std::int32_t secondsPerMove = 3;
