@@ -18,7 +18,10 @@ struct LineRecord {
     std::int32_t depth = 0;
     chess::GuiMove firstMove;
 
-    bool operator==(const LineRecord&) const = default;
+    bool operator==(const LineRecord& o) const {
+        return score == o.score && text == o.text && depth == o.depth &&
+               chess::SameMove(firstMove, o.firstMove);
+    }
 };
 
 class LineStore {
