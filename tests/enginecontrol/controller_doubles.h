@@ -86,11 +86,19 @@ inline chess::GuiMove SanMove(game::ChessGame& game, const std::string& san) {
     return move;
 }
 
+// A GUI thread that never waits: a request returns before the worker has
+// even taken it, which is when a stop or a ponder hit is easiest to lose.
+class HastyGuiWait final : public platform::GuiWait {
+  public:
+    bool WaitUntil(const std::function<bool()>& done, int) override { return done(); }
+};
+
 // The real engine behind a controller; the engine's files go to a scratch
 // directory.
-class ControllerTest : public ::testing::Test {
+class ControllerFixture : public ::testing::Test {
   protected:
-    ControllerTest() : config(dir.path()), clock(), controller(game, level, clock, config, host) {}
+    explicit ControllerFixture(platform::GuiWait* guiWait)
+        : config(dir.path()), controller(game, level, clock, config, host, {.guiWait = guiWait}) {}
 
     void SetUp() override {
         ASSERT_GT(controller.Start(dir.path()), 0);
@@ -116,7 +124,18 @@ class ControllerTest : public ::testing::Test {
     CLevel level;
     GameClock clock;
     RecordingHost host;
+    HastyGuiWait hasty;
     EngineController controller;
+};
+
+class ControllerTest : public ControllerFixture {
+  protected:
+    ControllerTest() : ControllerFixture(nullptr) {}
+};
+
+class HastyControllerTest : public ControllerFixture {
+  protected:
+    HastyControllerTest() : ControllerFixture(&hasty) {}
 };
 
 }  // namespace velmora::enginecontrol::testing

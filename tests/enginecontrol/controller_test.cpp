@@ -98,7 +98,7 @@ TEST_F(ControllerTest, MoveNowPlaysTheBestMoveAtOnce) {
     EXPECT_TRUE(IsLegal(game, post.move));
 }
 
-TEST_F(ControllerTest, MoveNowRightAfterTheRequestIsNotLost) {
+TEST_F(HastyControllerTest, MoveNowRightAfterTheRequestIsNotLost) {
     // The engine clears a stop that arrives before its search has begun;
     // the controller says it again from inside the search.
     SetLong();
@@ -135,7 +135,7 @@ TEST_F(ControllerTest, PonderHitPostsTheReply) {
     EXPECT_TRUE(chess::IsBlackPiece(post.move.piece));
 }
 
-TEST_F(ControllerTest, PonderHitRightAfterTheRequestIsNotLost) {
+TEST_F(HastyControllerTest, PonderHitRightAfterTheRequestIsNotLost) {
     // A depth-limited ponder search ends its work at once and then waits for
     // the hit or a stop: a lost hit would leave it waiting for ever.
     SetEasy(2);
