@@ -212,6 +212,7 @@ bool EngineController::BuildJob(EngineState type, bool threat, SearchJob& job) {
     results_.blackToMove = !job.position.whiteToMove;
     results_.expectedMove = expected;
     results_.expectedMoveText = expectedText;
+    results_.level = job.level;
     return true;
 }
 

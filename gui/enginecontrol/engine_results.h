@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chess/gui_move.h"
+#include "enginecontrol/level.h"
 #include "enginecontrol/line_store.h"
 #include "enginecontrol/score_text.h"
 
@@ -37,6 +38,7 @@ struct EngineResults {
     // reported none (or only a book move).
     std::int32_t lastScore = BookMoveScore;
     bool blackToMove = false;  // in the request's position: whose the best move is
+    EngineLevelCall level;     // the level calls the search was given
     int lineCount = 1;
     std::array<LineRecord, MaxLines> lines{};
 
