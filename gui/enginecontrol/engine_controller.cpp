@@ -140,7 +140,8 @@ void EngineController::SetMaximumHash(std::int32_t maxKB) {
 
 // --- requests ----------------------------------------------------------------
 
-bool EngineController::BuildJob(EngineState type, bool threat, SearchJob& job) {
+EngineController::JobRefused EngineController::BuildJob(EngineState type, bool threat,
+                                                        SearchJob& job) {
     job.type = type;
     job.threat = threat;
     job.position = game_.position;
@@ -151,14 +152,14 @@ bool EngineController::BuildJob(EngineState type, bool threat, SearchJob& job) {
         // What the opponent would do if it were his move.
         job.position.whiteToMove ^= 1;
         job.position.state &= ~chess::EnPassantMask;
-        if (!job.position.LastMoveLegal()) return false;
+        if (!job.position.LastMoveLegal()) return JobRefused::IllegalExchange;
     }
     if (type == EngineThinking) game_.engineWhite = job.position.whiteToMove;
 
     std::string expectedText;
     chess::GuiMove expected;
     if (type == EnginePondering) {
-        if (!LegalMove(job.position, expectedMove_, expected)) return false;
+        if (!LegalMove(job.position, expectedMove_, expected)) return JobRefused::NoExpectedMove;
         if (job.position.whiteToMove) {
             expectedText = Number("%d.", job.moveNumber + 1);
             ++job.moveNumber;
@@ -213,7 +214,7 @@ bool EngineController::BuildJob(EngineState type, bool threat, SearchJob& job) {
     results_.expectedMove = expected;
     results_.expectedMoveText = expectedText;
     results_.level = job.level;
-    return true;
+    return JobRefused::None;
 }
 
 bool EngineController::Request(EngineState type, bool threat) {
@@ -229,8 +230,10 @@ bool EngineController::Request(EngineState type, bool threat) {
     if (!clock_.running) clock_.Start(game_.position.whiteToMove ? WhiteSide : BlackSide);
 
     SearchJob job;
-    if (!BuildJob(type, threat, job)) {
-        host_.Beep();
+    if (const JobRefused refused = BuildJob(type, threat, job); refused != JobRefused::None) {
+        // Only the user's threat request deserves the beep; a ponder move
+        // that does not fit the position is simply not pondered on.
+        if (refused == JobRefused::IllegalExchange) host_.Beep();
         return false;
     }
     startTick_ = ticks_.NowMs();

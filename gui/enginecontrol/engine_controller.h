@@ -79,7 +79,8 @@ class EngineController {
     // (on the expected move); `threat` analyses the position with the sides
     // exchanged. A search still running is stopped first. False when no
     // request was made: a finished game (for thinking, its result text is
-    // shown), an illegal exchanged position (a beep), or no worker.
+    // shown), an illegal exchanged position (a beep), an expected move that
+    // is not legal, or no worker.
     bool Request(EngineState type, bool threat = false);
     // Ends the current search without a move. Returns once the worker is
     // idle; after about a second it gives up, says so and counts the
@@ -144,7 +145,8 @@ class EngineController {
     // its search began (the engine clears both at the start).
     void ResendPending();
     std::int32_t ComputeHashKB(std::int32_t maxKB) const;
-    bool BuildJob(EngineState type, bool threat, SearchJob& job);
+    enum class JobRefused { None, IllegalExchange, NoExpectedMove };
+    JobRefused BuildJob(EngineState type, bool threat, SearchJob& job);
     void ClearResultsLocked();
 
     game::ChessGame& game_;

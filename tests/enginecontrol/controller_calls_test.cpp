@@ -149,6 +149,18 @@ TEST_F(ControllerCallsTest, PonderingAddsTheExpectedMoveAndAnalysisItsLines) {
     EXPECT_TRUE(host.Posts().empty());
 }
 
+TEST_F(ControllerCallsTest, AnExpectedMoveThatDoesNotFitIsNotPonderedOn) {
+    Start();
+    PlayMoves(game, "e4");
+    controller.SetExpectedMove(SanMove(game, "e5"));
+    PlayMoves(game, "e5");  // the expected move now belongs to the past
+    engine.ClearCalls();
+    EXPECT_FALSE(controller.Request(EnginePondering));
+    EXPECT_EQ(host.beeps, 0);
+    EXPECT_EQ(controller.State(), EngineIdle);
+    EXPECT_TRUE(engine.Calls().empty());
+}
+
 TEST_F(ControllerCallsTest, AnEngineThatWillNotStopIsGivenUpOnAfterASecond) {
     Start();
     engine.ignoreStops = true;
