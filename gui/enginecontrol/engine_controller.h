@@ -7,6 +7,14 @@
 // level calls, letters) on the GUI thread, so the worker never reads the
 // game. The engine's callbacks run on the worker and write the results under
 // a mutex; Results() copies them out whole.
+//
+// Wiring, on the GUI thread: construct it once the game, its level and clock
+// and the settings exist; Start(data directory) and SendParameters() at
+// start-up; the host's PostEngineMove queues a call back onto the GUI
+// thread, which plays the move only when AcceptEngineMove(number) agrees.
+// Every command that changes the game calls Stop() first. A user's move that
+// PonderHitTest() recognises is followed by PonderHit(), any other by Stop()
+// and a new Request(EngineThinking). ShutDown() (or the destructor) at close.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,11 @@
 // The short waits of the GUI thread (a stop that the engine needs a moment
 // for, a request's hand-over to the worker). A model waits through this seam:
 // here the plain blocking form; the windowed program passes one that keeps
-// its windows painted meanwhile (a local event loop without user input).
+// its windows painted meanwhile: a local event loop that processes events
+// without user input (QEventLoop::ExcludeUserInputEvents) in short slices
+// until `done` holds or the time is up. Queued calls may run inside such a
+// wait, the engine controller's posted moves among them; the controller's
+// request numbers make a post that arrives there harmless.
 #pragma once
 
 #include <functional>
