@@ -4,7 +4,7 @@
 //
 //   velmora-play [--level TEXT] [--games N] [--opponent "COMMAND ARGS"]
 //                [--option NAME=VALUE]... [--no-ponder] [--max-plies N]
-//                [--pgn FILE] [--engine-dir DIR]
+//                [--pgn FILE] [--engine-dir DIR] [--verbose]
 //
 // It prints one line per game and the figures of the match, and exits with 0
 // only when no game saw an illegal engine move, a stall, a loss on time by
@@ -44,7 +44,7 @@ int Usage(const char* why) {
                  "velmora-play: %s\n"
                  "usage: velmora-play [--level TEXT] [--games N] [--opponent \"COMMAND ARGS\"]\n"
                  "                    [--option NAME=VALUE]... [--no-ponder] [--max-plies N]\n"
-                 "                    [--pgn FILE] [--engine-dir DIR]\n"
+                 "                    [--pgn FILE] [--engine-dir DIR] [--verbose]\n"
                  "levels: the presets (3' 5' 4'+2\" 1\" 3\" 1 ... 6 40/5' ...), N', N'+M\", N\", "
                  "depth N\n",
                  why);

@@ -316,6 +316,13 @@ class Match {
         const EngineResults results = controller_.Results();
         game_.PlayMove(move, true);
         const std::int64_t moveMs = clock_.MoveMs(side);
+        if (options_.verbose) {
+            std::printf("  ply %zu: %s in %lld ms, given %d s (%d to go), %lld ms left\n",
+                        game_.position.MovesMade(), chess::CoordinateText(move).c_str(),
+                        static_cast<long long>(moveMs), results.level.seconds,
+                        results.level.movesToGo,
+                        static_cast<long long>(RemainingMs(level_, clock_, game_, side)));
+        }
         ++figures_.engineMoves;
         figures_.engineMoveMsTotal += moveMs;
         figures_.engineMoveMsMax = std::max(figures_.engineMoveMsMax, moveMs);
