@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include "views/board_art.h"
 #include "views/board_wnd.h"
 
 namespace velmora::dialogs {
@@ -32,12 +33,21 @@ void PieceButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(frame, isChecked() ? 3 : 1));
     painter.drawRect(QRectF(face).adjusted(0.5, 0.5, -0.5, -0.5));
     if (isDown()) painter.fillRect(face.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 30));
-    // The board's square size, centred on the face (smaller when it would not fit).
+    // The board's piece, centred; drawn smaller from the same set when the
+    // board's squares are larger than the face.
     const int side = std::min({board_.SquareSize(), face.width() - 4, face.height() - 4});
     if (side > 0) {
         const QRect square(face.x() + (face.width() - side) / 2,
                            face.y() + (face.height() - side) / 2, side, side);
-        board_.DrawPiece(painter, piece_, square);
+        if (side == board_.SquareSize()) {
+            board_.DrawPiece(painter, piece_, square);
+        } else {
+            const qreal ratio = devicePixelRatioF();
+            QImage image = board_.Art().Pieces(board_.Config().pieceSet.Index(),
+                                               qRound(side * ratio))[piece_ & 15];
+            image.setDevicePixelRatio(ratio);
+            painter.drawImage(square.topLeft(), image);
+        }
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;

@@ -44,7 +44,6 @@ class CSetupPositionDlg : public QDialog {
     // set-up, the side not to move not in check.
     bool CheckPosition();
 
-  public slots:
     void accept() override;
 
   private:

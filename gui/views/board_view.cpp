@@ -314,7 +314,9 @@ void CBoardView::SendMove(const GuiMove& move) {
 }
 
 void CBoardView::CancelDrag() {
-    if (!Dragging()) return;
+    // A drop being decided (the promotion dialog took the focus) ends the
+    // drag itself.
+    if (!Dragging() || busy_) return;
     if (config_.showLegalMoves) DropMarks();
     dragOrigin_ = NoSquare;
     selected_ = NoSquare;
