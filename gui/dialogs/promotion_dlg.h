@@ -20,7 +20,7 @@ class PieceButton;
 
 class CPromotionDlg : public QDialog {
   public:
-    // The pixel layout, in units of the handheld's pixels (twice as large here).
+    // The layout is given in small units and drawn at twice their size.
     static constexpr int kScale = 2;
 
     CPromotionDlg(bool whitePromotes, bool flipBoard, const chess::GuiPosition* position,
