@@ -20,6 +20,10 @@ struct PlaceCase {
     bool below;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << (c.white ? "White" : "Black") << (c.flipped ? ", flipped" : "");
+}
+
 class PromotionButtons : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PromotionButtons, LieOnThePromotionSquaresSideOfTheBoard) {

@@ -151,6 +151,10 @@ chess::GuiPosition Placement(std::string_view fen) {
     return position;
 }
 
+void PrintTo(const ValidityCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SetupValidity : public SetupDialog, public ::testing::WithParamInterface<ValidityCase> {};
 
 TEST_P(SetupValidity, OkAcceptsOnlyPositionsThatCanArise) {

@@ -17,6 +17,10 @@ struct GeometryCase {
     QPoint probeAt;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height << (c.flipped ? " flipped" : "");
+}
+
 class BoardGeometry : public ::testing::TestWithParam<GeometryCase> {
   protected:
     BoardGeometry() : config("/nonexistent"), art(VELMORA_ASSETS) {}

@@ -17,6 +17,10 @@ struct TypedCase {
     const char* to;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* out) {
+    *out << '"' << c.typed << '"';
+}
+
 class TypedMoves : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedMoves, MeanTheMoveWhoseTextTheyAre) {

@@ -94,6 +94,11 @@ struct PixelCase {
     bool flipped;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* out) {
+    *out << "set " << c.set << ", board " << c.board << ", " << c.square << " px"
+         << (c.flipped ? ", flipped" : "");
+}
+
 std::string Name(const ::testing::TestParamInfo<PixelCase>& info) {
     const char* sets[] = {"Wood", "Metal", "Black", "Brown"};
     const char* boards[] = {"Wood", "Marble", "Blue", "Brown", "Gray", "Green", "Red"};

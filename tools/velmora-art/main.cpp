@@ -1,7 +1,8 @@
-// velmora-art ASSETS_DIR [pieces|boards|icons|sounds ...]
+// velmora-art [--check] ASSETS_DIR [pieces|boards|icons|sounds ...]
 // Draws the art and synthesises the sounds of the program into ASSETS_DIR;
-// with names, only those parts. The fonts are read from the paths Debian's
-// font packages install them to (see assets/README.md).
+// with names, only those parts. With --check nothing is written: what would
+// be is compared with the files there. The fonts are read from the paths
+// Debian's font packages install them to (see assets/README.md).
 #include <QGuiApplication>
 #include <cstdio>
 #include <functional>
@@ -11,9 +12,14 @@
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == "--check") {
+        velmora::art::SetCheckMode(true);
+        args.removeFirst();
+    }
     if (args.isEmpty() || args.first().startsWith('-')) {
-        std::fprintf(stderr, "usage: velmora-art ASSETS_DIR [pieces|boards|icons|sounds ...]\n");
+        std::fprintf(stderr,
+                     "usage: velmora-art [--check] ASSETS_DIR [pieces|boards|icons|sounds ...]\n");
         return 2;
     }
     const QDir assets(args.first());

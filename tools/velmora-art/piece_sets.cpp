@@ -265,15 +265,6 @@ std::vector<SetStyle> Sets() {
 
 }  // namespace
 
-bool SaveImage(const QImage& image, const QString& path) {
-    const bool jpeg = path.endsWith(".jpg");
-    if (!image.save(path, jpeg ? "JPEG" : "PNG", jpeg ? 92 : 0)) {
-        std::fprintf(stderr, "velmora-art: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 bool WritePieceSets(const QDir& assets) {
     if (!assets.mkpath("pieces")) return false;
     bool ok = true;

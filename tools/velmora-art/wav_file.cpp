@@ -1,10 +1,10 @@
 #include "wav_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+
+#include "art_output.h"
 
 namespace velmora::art {
 namespace {
@@ -42,12 +42,7 @@ bool WriteWav(const QString& path, const std::vector<double>& samples) {
         Put16(out,
               static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clipped * 32767))));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size()) {
-        std::fprintf(stderr, "velmora-art: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return SaveBytes(out, path);
 }
 
 }  // namespace velmora::art
