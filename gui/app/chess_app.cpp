@@ -74,14 +74,12 @@ bool CChessApp::InstallLanguageOnFirstStart() {
 void CChessApp::LoadCatalogAndSettings() {
     std::filesystem::path messages = paths_.Data(MessageCatalog::kInstalledFileName);
     if (!std::ifstream(messages) && !chosenLanguageFile_.empty()) messages = chosenLanguageFile_;
-    for (const std::u16string& diagnostic : catalog_.Load(messages))
-        shell_.ShowMessage(diagnostic);
+    for (const std::u16string& diagnostic : catalog_.Load(messages)) shell_.ShowMessage(diagnostic);
     catalog_.ReplacePlayerName(ReadOwnerName(::getuid()));
     const PieceLetters letters = catalog_.Letters();
-    game_.localLetters =
-        chess::MakeLocalPieceLetters(LetterByte(letters.king), LetterByte(letters.queen),
-                                     LetterByte(letters.rook), LetterByte(letters.bishop),
-                                     LetterByte(letters.knight));
+    game_.localLetters = chess::MakeLocalPieceLetters(
+        LetterByte(letters.king), LetterByte(letters.queen), LetterByte(letters.rook),
+        LetterByte(letters.bishop), LetterByte(letters.knight));
 
     config_.Load();
     game_.newMoveMode = config_.newMoveMode;

@@ -96,9 +96,7 @@ class ChessAppTest : public ::testing::Test {
 
     AppPaths Paths() const { return {data.path(), assets.path()}; }
     // A later start: the language is installed already.
-    void InstallEnglish() {
-        ASSERT_TRUE(InstallLanguage(assets / "English.msg", data.path()));
-    }
+    void InstallEnglish() { ASSERT_TRUE(InstallLanguage(assets / "English.msg", data.path())); }
 
     TempDir data{"velmora-app-data"};
     TempDir assets{"velmora-app-assets"};
@@ -121,9 +119,9 @@ TEST_F(ChessAppTest, FirstStartAsksOnceInstallsTheChosenCopyAndKeepsTheAssets) {
     EXPECT_TRUE(std::filesystem::exists(assets / "English.msg"));
 
     const std::vector<std::string> firstStart = {
-        "InitNetwork",      "RegisterFileTypes", "ChooseLanguage",
-        "CreateMainFrame",  "StartEngine",       "SendEngineParameters",
-        "SetClockUsedMs",   "ShowMainWindow",    "RaiseGuiPriority"};
+        "InitNetwork",     "RegisterFileTypes", "ChooseLanguage",
+        "CreateMainFrame", "StartEngine",       "SendEngineParameters",
+        "SetClockUsedMs",  "ShowMainWindow",    "RaiseGuiPriority"};
     EXPECT_EQ(shell.Steps(), firstStart);
 
     shell.calls.clear();
@@ -222,7 +220,8 @@ TEST_F(ChessAppTest, AnEmptyGameRoundTripsAndAVariationPositionStopsAtTheStart) 
 
 TEST_F(ChessAppTest, MissingOrDamagedLastGameGivesANewGameWithoutAMessage) {
     InstallEnglish();
-    for (const char* content : {"", "[White \"x\"]\n\n1. e4 e5 2. Ke3 Qh4 *\n", "\x01\x02garbage"}) {
+    for (const char* content :
+         {"", "[White \"x\"]\n\n1. e4 e5 2. Ke3 Qh4 *\n", "\x01\x02garbage"}) {
         SCOPED_TRACE(content);
         if (*content) WriteBytes(data / "lastgame.pgn", content);
         RecordingShell quiet;
@@ -301,8 +300,8 @@ TEST(LastGameTest, KilledWhileClosingLeavesTheOldOrTheNewGame) {
         int status = 0;
         ::waitpid(child, &status, 0);
         const std::string left = ReadBytes(file);
-        ASSERT_TRUE(left == oldBytes || left == newBytes) << "round " << round << ": "
-                                                          << left.size() << " bytes";
+        ASSERT_TRUE(left == oldBytes || left == newBytes)
+            << "round " << round << ": " << left.size() << " bytes";
     }
 }
 
