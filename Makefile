@@ -20,8 +20,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/gui/app/Velmora ]; then exec $(BUILD)/gui/app/Velmora; \
-	else exec $(BUILD)/tools/velmora-uci/velmora-uci; fi
+	exec $(BUILD)/gui/platform/Velmora
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
