@@ -118,6 +118,9 @@ class CMainFrame : public QMainWindow,
         FramePlatform& platform_;
     };
 
+    // A real move of a piece (not a pass, not the empty move).
+    static bool IsValidMove(const chess::GuiMove& move);
+
     void BuildMenus();
     void BuildToolBar();
     QAction* AddAction(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
