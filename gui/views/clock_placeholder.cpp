@@ -14,12 +14,14 @@ QString Minutes(std::uint32_t ms) {
 
 CClockPlaceholder::CClockPlaceholder(QWidget* parent, const ClockReadout* clock,
                                      const chess::GuiPosition& position)
-    : QWidget(parent), clock_(clock), position_(position) {
+    : QFrame(parent), clock_(clock), position_(position) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     timer_.start(1000);
 }
 
-void CClockPlaceholder::paintEvent(QPaintEvent*) {
+void CClockPlaceholder::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
     QPainter painter(this);
     const std::uint32_t white = clock_ ? clock_->UsedMs(1) : 0;
     const std::uint32_t black = clock_ ? clock_->UsedMs(0) : 0;
@@ -28,7 +30,7 @@ void CClockPlaceholder::paintEvent(QPaintEvent*) {
     const bool whiteToMove = position_.whiteToMove != 0;
     painter.setPen(Qt::black);
     painter.setBrush(whiteToMove ? Qt::white : Qt::black);
-    painter.drawRect(whiteToMove ? QRect(1, 1, 4, 4) : QRect(width() - 6, 1, 4, 4));
+    painter.drawRect(whiteToMove ? QRect(3, 3, 4, 4) : QRect(width() - 8, 3, 4, 4));
 }
 
 }  // namespace velmora::views

@@ -2,15 +2,15 @@
 // and a dot for the side to move, repainted every second.
 #pragma once
 
+#include <QFrame>
 #include <QTimer>
-#include <QWidget>
 
 #include "chess/gui_position.h"
 #include "views/clock_readout.h"
 
 namespace velmora::views {
 
-class CClockPlaceholder : public QWidget {
+class CClockPlaceholder : public QFrame {
     Q_OBJECT
 
   public:

@@ -5,12 +5,13 @@
 namespace velmora::views {
 
 CEngineInfoPlaceholder::CEngineInfoPlaceholder(QWidget* parent, const FrameEngine& engine)
-    : QWidget(parent), engine_(engine) {
+    : QFrame(parent), engine_(engine) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     timer_.start(750);
 }
 
-void CEngineInfoPlaceholder::paintEvent(QPaintEvent*) {
+void CEngineInfoPlaceholder::paintEvent(QPaintEvent* event) {
     const EngineSnapshot snapshot = engine_.Snapshot();
     QStringList lines;
     if (snapshot.state == kEnginePondering && !snapshot.expectedMoveText.empty())
@@ -27,6 +28,7 @@ void CEngineInfoPlaceholder::paintEvent(QPaintEvent*) {
         lines << QString::fromStdString(reported.score) + QLatin1Char('\t') +
                      QString::fromStdString(reported.text);
     }
+    QFrame::paintEvent(event);
     QPainter painter(this);
     painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::TextWordWrap | Qt::TextExpandTabs,
                      lines.join(QLatin1Char('\n')));

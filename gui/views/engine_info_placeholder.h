@@ -2,14 +2,14 @@
 // move searched and the reported lines with their scores.
 #pragma once
 
+#include <QFrame>
 #include <QTimer>
-#include <QWidget>
 
 #include "views/frame_engine.h"
 
 namespace velmora::views {
 
-class CEngineInfoPlaceholder : public QWidget {
+class CEngineInfoPlaceholder : public QFrame {
     Q_OBJECT
 
   public:

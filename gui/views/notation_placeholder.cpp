@@ -12,12 +12,14 @@
 namespace velmora::views {
 
 CNotationPlaceholder::CNotationPlaceholder(QWidget* parent, game::ChessGame& game)
-    : QWidget(parent), game_(game) {
+    : QFrame(parent), game_(game) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 }
 
-void CNotationPlaceholder::paintEvent(QPaintEvent*) {
+void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
     QPainter painter(this);
     const QString text = QString::fromStdU16String(game::BuildMoveText(game_.tree));
     QTextDocument document;

@@ -2,13 +2,13 @@
 // text wrapped to the view, the current move in red, kept in sight.
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 #include "game/chess_game.h"
 
 namespace velmora::views {
 
-class CNotationPlaceholder : public QWidget {
+class CNotationPlaceholder : public QFrame {
     Q_OBJECT
 
   public:
