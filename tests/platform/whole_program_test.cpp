@@ -135,6 +135,7 @@ TEST_F(WholeProgramTest, MovesWithTheMouseSurviveExitAndANewStart) {
         QTest::keyClick(program->Frame()->MainView(), Qt::Key_Left);
         Settle();
         program->Frame()->Action(views::ID_TOOL_LAYOUT)->trigger();
+        program->Frame()->resize(777, 555);
         Settle();
         Exit(*program);
     }
@@ -146,6 +147,8 @@ TEST_F(WholeProgramTest, MovesWithTheMouseSurviveExitAndANewStart) {
     EXPECT_EQ(game.Current()->sanEnglish, "Nf3");
     EXPECT_EQ(program->App().Config().layoutMode, 1);
     EXPECT_TRUE(program->Frame()->MainView()->EngineInfo()->isVisible());
+    // The window comes back at its size (kept in the user's Qt settings).
+    EXPECT_EQ(program->Frame()->size(), QSize(777, 555));
     Exit(*program);
 }
 
