@@ -33,6 +33,7 @@ class VelmoraProgram : public app::AppShell {
     app::CChessApp& App() { return app_; }
     views::CMainFrame* Frame() const { return frame_.get(); }
     dialogs::QtDialogService& Dialogs() { return dialogs_; }
+    const views::FrameEngine& Engine() const { return engine_; }
 
     // AppShell
     bool InitNetwork() override;
