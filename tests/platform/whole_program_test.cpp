@@ -190,5 +190,13 @@ TEST_F(WholeProgramTest, AnInstalledCopyRunsAndSavesWhenTheDesktopEndsIt) {
     EXPECT_TRUE(std::filesystem::exists(data / "lastgame.pgn"));
 }
 
+// The MIME types an install puts in place are the ones the program registers
+// for the user at every start.
+TEST(DesktopFilesTest, TheInstalledMimeTypesAreTheRegisteredOnes) {
+    const std::filesystem::path installed = std::filesystem::path(VELMORA_ASSETS) / ".." / "gui" /
+                                            "platform" / "desktop" / "velmora.xml";
+    EXPECT_EQ(ReadBytes(installed), app::MimePackageText());
+}
+
 }  // namespace
 }  // namespace velmora::platform
