@@ -45,7 +45,6 @@ class CBoardPlaceholder : public QWidget {
     // The square under a point of the widget, or NoSquare; and back.
     chess::Square PointToSquare(const QPoint& point) const;
     QRect SquareRect(chess::Square square) const;
-    const std::optional<Arrow>& LastArrow() const { return arrow_; }
     chess::Square Selected() const { return selected_; }
 
   protected:

@@ -79,6 +79,13 @@ class FrameFixture : public ::testing::Test {
         frame->PostEngineMove(Move(san), engine.request);
         Settle();
     }
+    // The computer's yellow arrow lies on the line between the two squares.
+    bool ArrowBetween(chess::Square from, chess::Square to) {
+        const QImage image = Board()->grab().toImage();
+        const QPoint middle =
+            (Board()->SquareRect(from).center() + Board()->SquareRect(to).center()) / 2;
+        return image.pixelColor(middle) == CMainFrame::kComputerMoveArrow;
+    }
     std::string MainLine() const { return game::testing::MainLine(game); }
     std::string CurrentSan() const { return game.Current()->sanEnglish; }
 

@@ -30,7 +30,7 @@ TEST_F(MoveInput, UserMoveWithTheMouseIsPlayedWithASoundAndTheEngineIsAskedToThi
     ASSERT_EQ(platform.sounds.size(), 1u);
     EXPECT_TRUE(AllStartWith(platform.sounds, "WAV_MOV"));
     EXPECT_EQ(engine.calls.back(), "Request1");
-    EXPECT_FALSE(Board()->LastArrow().has_value());
+    EXPECT_FALSE(ArrowBetween(Sq("e2"), Sq("e4")));
 
     // The engine's capture: its own sound and the yellow arrow.
     game::testing::Play(game, "e5 Nf3 d5");
@@ -39,9 +39,7 @@ TEST_F(MoveInput, UserMoveWithTheMouseIsPlayedWithASoundAndTheEngineIsAskedToThi
     EngineMove("Nxe5");
     ASSERT_EQ(platform.sounds.size(), 1u);
     EXPECT_TRUE(AllStartWith(platform.sounds, "WAV_CAP"));
-    ASSERT_TRUE(Board()->LastArrow().has_value());
-    EXPECT_EQ(Board()->LastArrow()->colour, CMainFrame::kComputerMoveArrow);
-    EXPECT_EQ(Board()->LastArrow()->from, Sq("f3"));
+    EXPECT_TRUE(ArrowBetween(Sq("f3"), Sq("e5")));
 
     // A replayed move is silent and takes the arrow away.
     Key(Qt::Key_Left);
@@ -49,7 +47,7 @@ TEST_F(MoveInput, UserMoveWithTheMouseIsPlayedWithASoundAndTheEngineIsAskedToThi
     Key(Qt::Key_Right);
     EXPECT_EQ(CurrentSan(), "Nxe5");
     EXPECT_TRUE(platform.sounds.empty());
-    EXPECT_FALSE(Board()->LastArrow().has_value());
+    EXPECT_FALSE(ArrowBetween(Sq("f3"), Sq("e5")));
 }
 
 TEST_F(MoveInput, NoSoundWhenMoveSoundIsOffAndNoArrowWhenMarkLastMoveIsOff) {
@@ -59,7 +57,7 @@ TEST_F(MoveInput, NoSoundWhenMoveSoundIsOffAndNoArrowWhenMarkLastMoveIsOff) {
     EngineMove("e5");
     EXPECT_EQ(MainLine(), "e4 e5");
     EXPECT_TRUE(platform.sounds.empty());
-    EXPECT_FALSE(Board()->LastArrow().has_value());
+    EXPECT_FALSE(ArrowBetween(Sq("e7"), Sq("e5")));
 }
 
 TEST_F(MoveInput, AStaleEngineMoveIsDropped) {
@@ -117,15 +115,20 @@ TEST_F(MoveInput, AfterTheEngineMovesItPondersOnItsExpectedReply) {
 }
 
 TEST_F(MoveInput, AFinishedGameTakesNoMoreMovesAndTheResultIsShownOnce) {
-    game::testing::Play(game, "f3 e5 g4");
+    // The capture leaves the two kings alone: a draw.
+    ASSERT_TRUE(game.SetupFromFen("8/8/8/4k3/8/8/3qK3/8 w - - 0 1"));
     frame->MainView()->RefreshViews(true);
-    EngineMove("Qh4#");
+    UserMove(Sq("e2"), Sq("d2"));
+    EXPECT_EQ(CurrentSan(), "Kxd2");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], catalog.Text(app::MessageKey::ResMate));
+    EXPECT_EQ(dialogs.messages[0], catalog.Text(app::MessageKey::ResDrawLowMat));
+    EXPECT_EQ(engine.Count("Request1"), 0);
+    // The black king's legal step is refused with a beep.
     const int beeps = platform.beeps;
-    UserMove(Sq("a2"), Sq("a3"));
-    EXPECT_EQ(CurrentSan(), "Qh4#");
-    EXPECT_GT(platform.beeps, beeps);
+    UserMove(Sq("e5"), Sq("e4"));
+    EXPECT_EQ(CurrentSan(), "Kxd2");
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(MoveInput, CancellingTheAddMoveQuestionPlaysNothing) {
