@@ -14,6 +14,8 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/language_dlg.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/promotion_dlg.h"
+#include "dialogs/setup_position_dlg.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
 #include "game/text_codec.h"
@@ -36,9 +38,9 @@ const QString kPgnFilter = QStringLiteral("PGN Files (*.pgn)");
 
 }  // namespace
 
-QtDialogService::QtDialogService(const app::MessageCatalog& catalog,
-                                 std::filesystem::path assetsDirectory)
-    : catalog_(catalog), assetsDirectory_(std::move(assetsDirectory)) {}
+QtDialogService::QtDialogService(const app::MessageCatalog& catalog, const app::AppConfig& config,
+                                 views::BoardArt& art, std::filesystem::path assetsDirectory)
+    : catalog_(catalog), config_(config), art_(art), assetsDirectory_(std::move(assetsDirectory)) {}
 
 QString QtDialogService::Text(MessageKey key) const {
     return Plain(catalog_.Text(key));
@@ -74,35 +76,17 @@ OptionsResult QtDialogService::Options(const OptionsRequest& request) {
     return result;
 }
 
-std::optional<chess::GuiPosition> QtDialogService::SetupPosition(const chess::GuiPosition&) {
-    NotAvailable(catalog_.Text(MessageKey::SetupPosition));
-    return std::nullopt;
+std::optional<chess::GuiPosition> QtDialogService::SetupPosition(
+    const chess::GuiPosition& current) {
+    CSetupPositionDlg dialog(current, config_, art_, catalog_, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Position();
 }
 
-chess::PieceCode QtDialogService::Promotion(bool white, const chess::GuiPosition&) {
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kProgramName), QString(),
-                    QMessageBox::Cancel, parent_);
-    box.setObjectName(QStringLiteral("promotionDialog"));
-    const chess::PieceCode colour = white ? 0 : chess::BlackBit;
-    const struct {
-        chess::PieceCode kind;
-        const char16_t* glyph;
-        MessageKey name;
-    } pieces[] = {{chess::Queen, u"\u265B", MessageKey::QueenChar},
-                  {chess::Rook, u"\u265C", MessageKey::RookChar},
-                  {chess::Bishop, u"\u265D", MessageKey::BishopChar},
-                  {chess::Knight, u"\u265E", MessageKey::KnightChar}};
-    std::vector<std::pair<QAbstractButton*, chess::PieceCode>> buttons;
-    for (const auto& piece : pieces) {
-        QPushButton* button =
-            box.addButton(QString::fromUtf16(piece.glyph), QMessageBox::AcceptRole);
-        button->setAccessibleName(Text(piece.name));
-        buttons.emplace_back(button, piece.kind | colour);
-    }
-    box.exec();
-    for (const auto& [button, piece] : buttons)
-        if (box.clickedButton() == button) return piece;
-    return 0;
+chess::PieceCode QtDialogService::Promotion(bool white, const chess::GuiPosition& position) {
+    CPromotionDlg dialog(white, config_.flipBoard != 0, &position, config_, art_, parent_);
+    dialog.exec();
+    return dialog.Piece();
 }
 
 game::AddMoveAnswer QtDialogService::AddMove(const game::MoveNode& current) {

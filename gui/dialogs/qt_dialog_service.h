@@ -1,22 +1,29 @@
 // The dialogs as the program shows them. The small ones are here in a simple
-// form (the Add Move question, the line list, the comment, the promotion
-// piece, the file dialogs); the database dialogs, the options, the set-up
-// board and online search say that they are not in this version yet until
-// their windows replace these methods' bodies.
+// form (the Add Move question, the line list, the comment, the file
+// dialogs); the database dialogs, the options and online search say that
+// they are not in this version yet until their windows replace these
+// methods' bodies.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/app_config.h"
 #include "app/message_catalog.h"
 #include "dialogs/dialog_service.h"
+
+namespace velmora::views {
+class BoardArt;
+}
 
 namespace velmora::dialogs {
 
 class QtDialogService : public DialogService {
   public:
-    QtDialogService(const app::MessageCatalog& catalog, std::filesystem::path assetsDirectory);
+    // The board dialogs draw with the settings' pieces and the shared art.
+    QtDialogService(const app::MessageCatalog& catalog, const app::AppConfig& config,
+                    views::BoardArt& art, std::filesystem::path assetsDirectory);
 
     // The window the dialogs are modal to (the main frame once it exists).
     void SetParent(QWidget* parent) { parent_ = parent; }
@@ -42,6 +49,8 @@ class QtDialogService : public DialogService {
     QString Text(app::MessageKey key) const;
 
     const app::MessageCatalog& catalog_;
+    const app::AppConfig& config_;
+    views::BoardArt& art_;
     std::filesystem::path assetsDirectory_;
     QPointer<QWidget> parent_;
 };

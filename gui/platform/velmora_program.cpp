@@ -20,7 +20,8 @@ const char* const kGeometryKey = "mainWindow/geometry";
 VelmoraProgram::VelmoraProgram(app::AppPaths paths, std::filesystem::path executable)
     : executable_(std::move(executable)),
       app_(paths, *this),
-      dialogs_(app_.Catalog(), paths.assetsDirectory),
+      boardArt_(QString::fromStdString(paths.assetsDirectory.string())),
+      dialogs_(app_.Catalog(), app_.Config(), boardArt_, paths.assetsDirectory),
       platform_(paths.assetsDirectory) {}
 
 VelmoraProgram::~VelmoraProgram() {
@@ -60,7 +61,7 @@ void VelmoraProgram::ShowMessage(std::u16string_view text) {
 bool VelmoraProgram::CreateMainFrame() {
     context_ = std::make_unique<views::FrameContext>(views::FrameContext{
         app_.Config(), app_.Catalog(), app_.Game(), app_.CurrentDatabase(), engine_, dialogs_,
-        platform_, &engine_, app_.Paths().assetsDirectory, [this] { Close(); }});
+        platform_, boardArt_, &engine_, app_.Paths().assetsDirectory, [this] { Close(); }});
     frame_ = std::make_unique<views::CMainFrame>(*context_);
     const std::filesystem::path icon = app_.Paths().assetsDirectory / "icons" / "velmora.png";
     frame_->setWindowIcon(QIcon(QString::fromStdString(icon.string())));

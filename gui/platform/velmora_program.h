@@ -14,6 +14,7 @@
 #include "platform/qt_frame_platform.h"
 #include "platform/signal_closer.h"
 #include "platform/standby_engine.h"
+#include "views/board_art.h"
 #include "views/frame_context.h"
 #include "views/main_frame.h"
 
@@ -57,6 +58,7 @@ class VelmoraProgram : public app::AppShell {
 
     std::filesystem::path executable_;
     app::CChessApp app_;
+    views::BoardArt boardArt_;
     dialogs::QtDialogService dialogs_;
     QtFramePlatform platform_;
     StandbyEngine engine_;

@@ -10,6 +10,7 @@
 #include "database/game_database.h"
 #include "dialogs/dialog_service.h"
 #include "game/chess_game.h"
+#include "views/board_art.h"
 #include "views/clock_readout.h"
 #include "views/frame_engine.h"
 #include "views/frame_platform.h"
@@ -24,6 +25,7 @@ struct FrameContext {
     FrameEngine& engine;
     dialogs::DialogService& dialogs;
     FramePlatform& platform;
+    BoardArt& boardArt;  // the pictures of the pieces and boards
     const ClockReadout* clock = nullptr;
     std::filesystem::path assetsDirectory;  // the help pages
     // The close sequence of the application; the frame runs it on its close

@@ -97,9 +97,9 @@ void CMainFrame::GuardedPlatform::Wait(int ms) {
 CMainFrame::CMainFrame(FrameContext& context)
     : context_(context),
       platform_(*this, context.platform),
-      viewContext_{context.config,          context.catalog, context.game, context.database,
-                   context.engine,          context.dialogs, platform_,    context.clock,
-                   context.assetsDirectory, nullptr} {
+      viewContext_{context.config, context.catalog,         context.game, context.database,
+                   context.engine, context.dialogs,         platform_,    context.boardArt,
+                   context.clock,  context.assetsDirectory, nullptr} {
     setWindowTitle(QStringLiteral("Velmora 2"));
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);

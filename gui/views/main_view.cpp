@@ -23,10 +23,8 @@ CMainView::CMainView(QWidget* parent, FrameContext& context, CommandSink& comman
     : QWidget(parent), context_(context), commands_(commands) {
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("mainView"));
-    board_ = new BoardViewType(
-        this, context.game.position, context.config, movePath, context.dialogs,
-        [&engine = context.engine] { return engine.State() == kEngineThinking; },
-        [&platform = context.platform] { platform.Beep(); });
+    board_ = new BoardViewType(&context.game.position, context.config, context.boardArt, movePath,
+                               *this, context.dialogs, this);
     notation_ = new NotationViewType(this, context.game);
     clock_ = new ClockViewType(this, context.clock, context.game.position);
     engineInfo_ = new EngineInfoViewType(this, context.engine);
@@ -43,6 +41,14 @@ CMainView::CMainView(QWidget* parent, FrameContext& context, CommandSink& comman
         v.view->setAccessibleName(DesktopName(v.name, context.catalog));
     }
     engineInfo_->hide();
+}
+
+bool CMainView::EngineThinking() const {
+    return context_.engine.State() == kEngineThinking;
+}
+
+void CMainView::Beep() {
+    context_.platform.Beep();
 }
 
 LayoutMetrics CMainView::Metrics() const {

@@ -5,11 +5,12 @@
 
 #include <QWidget>
 
-#include "views/board_placeholder.h"
+#include "views/board_view_host.h"
 #include "views/clock_placeholder.h"
 #include "views/command_sink.h"
 #include "views/engine_info_placeholder.h"
 #include "views/frame_context.h"
+#include "views/main_board_view.h"
 #include "views/move_path.h"
 #include "views/notation_placeholder.h"
 #include "views/view_layout.h"
@@ -17,12 +18,12 @@
 namespace velmora::views {
 
 // The four views. Each later view takes the place of its placeholder here.
-using BoardViewType = CBoardPlaceholder;
+using BoardViewType = CMainBoardView;
 using NotationViewType = CNotationPlaceholder;
 using ClockViewType = CClockPlaceholder;
 using EngineInfoViewType = CEngineInfoPlaceholder;
 
-class CMainView : public QWidget {
+class CMainView : public QWidget, public BoardViewHost {
     Q_OBJECT
 
   public:
@@ -46,6 +47,10 @@ class CMainView : public QWidget {
     NotationViewType* Notation() const { return notation_; }
     ClockViewType* Clock() const { return clock_; }
     EngineInfoViewType* EngineInfo() const { return engineInfo_; }
+
+    // BoardViewHost: the board takes no move while the engine is to move.
+    bool EngineThinking() const override;
+    void Beep() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -27,7 +27,7 @@ class FrameFixture : public ::testing::Test {
     FrameFixture() : config(dir.path()) {
         catalog.Load(std::filesystem::path(VELMORA_ASSETS) / "English.msg");
         context = std::make_unique<FrameContext>(
-            FrameContext{config, catalog, game, database, engine, dialogs, platform, nullptr,
+            FrameContext{config, catalog, game, database, engine, dialogs, platform, art, nullptr,
                          std::filesystem::path(VELMORA_ASSETS), [this] { ++closeSequences; }});
         frame = std::make_unique<CMainFrame>(*context);
         frame->resize(480, 820);
@@ -97,6 +97,7 @@ class FrameFixture : public ::testing::Test {
     FakeEngine engine;
     ScriptedDialogs dialogs;
     RecordingPlatform platform;
+    BoardArt art{QStringLiteral(VELMORA_ASSETS)};
     int closeSequences = 0;
     std::unique_ptr<FrameContext> context;
     std::unique_ptr<CMainFrame> frame;
