@@ -41,6 +41,9 @@ CMainView::CMainView(QWidget* parent, FrameContext& context, CommandSink& comman
         v.view->setAccessibleName(DesktopName(v.name, context.catalog));
     }
     engineInfo_->hide();
+    // Keys reach the board first (a typed move); the ones it does not take
+    // (the arrows, Enter) come on to this view as the frame's commands.
+    setFocusProxy(board_);
 }
 
 bool CMainView::EngineThinking() const {

@@ -266,6 +266,17 @@ TEST_F(Navigation, BackAndForwardStepAndRestartTheAnalysis) {
     EXPECT_EQ(engine.calls.back(), "Request2");
 }
 
+TEST_F(Navigation, KeysTheBoardDoesNotTakeReachTheFrame) {
+    game::testing::Play(game, "e4 e5");
+    EXPECT_EQ(frame->MainView()->focusProxy(), Board());
+    QTest::keyClick(Board(), Qt::Key_Left);
+    Settle();
+    EXPECT_EQ(CurrentSan(), "e4");
+    QTest::keyClick(Board(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(config.layoutMode, 1);
+}
+
 TEST_F(Navigation, UpStopsAtTheBranchPointThenAtTheStartDownGoesToTheEnd) {
     game::testing::Play(game, "e4 e5 Nf3");
     game.StepBack(false);
