@@ -50,8 +50,7 @@ int RunVelmora(int argc, char** argv, const std::function<void(VelmoraProgram&)>
     const std::filesystem::path program = QApplication::applicationFilePath().toStdString();
     const auto assets = AssetsDirectory(program.parent_path());
     if (!assets) {
-        std::cerr << "Velmora: the program's files (assets) are missing beside " << program
-                  << "\n";
+        std::cerr << "Velmora: the program's files (assets) are missing beside " << program << "\n";
         return 1;
     }
     VelmoraProgram velmora({DataDirectory(line.dataDirectory), *assets}, program);

@@ -11,7 +11,6 @@ class VelmoraProgram;
 
 // Returns the process's exit code. `started` runs once the program's window
 // is up, just before the event loop.
-int RunVelmora(int argc, char** argv,
-               const std::function<void(VelmoraProgram&)>& started = {});
+int RunVelmora(int argc, char** argv, const std::function<void(VelmoraProgram&)>& started = {});
 
 }  // namespace velmora::platform

@@ -1,7 +1,9 @@
 #include "platform/velmora_program.h"
 
 #include <QSettings>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 #ifdef VELMORA_HAVE_CURL
 #include <curl/curl.h>
@@ -22,11 +24,25 @@ VelmoraProgram::VelmoraProgram(app::AppPaths paths, std::filesystem::path execut
       app_(paths, *this),
       boardArt_(QString::fromStdString(paths.assetsDirectory.string())),
       dialogs_(app_.Catalog(), app_.Config(), boardArt_, paths.assetsDirectory),
-      platform_(paths.assetsDirectory) {}
+      platform_(paths.assetsDirectory),
+      host_(*this),
+      clockLink_(clock_, app_.Game(), &host_),
+      controller_(app_.Game(), level_, clock_, app_.Config(), host_, {.guiWait = &guiWait_}),
+      engine_(controller_, level_),
+      clockReadout_(clock_) {
+    // The level is kept in the settings file, the clock follows the game.
+    app_.Config().AttachLevelRecord(&level_);
+    app_.Game().services.clock = &clockLink_;
+}
 
 VelmoraProgram::~VelmoraProgram() {
+    // No post may reach a frame that is gone: the worker ends first.
+    controller_.ShutDown();
+    host_.frame = nullptr;
     signals_.reset();
     frame_.reset();
+    app_.Game().services.clock = nullptr;
+    app_.Config().AttachLevelRecord(nullptr);
 #ifdef VELMORA_HAVE_CURL
     if (networkStarted_) curl_global_cleanup();
 #endif
@@ -61,8 +77,9 @@ void VelmoraProgram::ShowMessage(std::u16string_view text) {
 bool VelmoraProgram::CreateMainFrame() {
     context_ = std::make_unique<views::FrameContext>(views::FrameContext{
         app_.Config(), app_.Catalog(), app_.Game(), app_.CurrentDatabase(), engine_, dialogs_,
-        platform_, boardArt_, &engine_, app_.Paths().assetsDirectory, [this] { Close(); }});
+        platform_, boardArt_, &clockReadout_, app_.Paths().assetsDirectory, [this] { Close(); }});
     frame_ = std::make_unique<views::CMainFrame>(*context_);
+    host_.frame = frame_.get();
     const std::filesystem::path icon = app_.Paths().assetsDirectory / "icons" / "velmora.png";
     frame_->setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     dialogs_.SetParent(frame_.get());
@@ -89,29 +106,61 @@ void VelmoraProgram::RaiseGuiPriority() {
 }
 
 int VelmoraProgram::StartEngine() {
-    return 0;
+    return controller_.Start(app_.Paths().dataDirectory);
 }
 
 void VelmoraProgram::SendEngineParameters() {
-    engine_.SendParameters();
+    controller_.SendParameters();
 }
 
 void VelmoraProgram::StopEngine() {
-    engine_.Stop();
+    controller_.Stop();
 }
 
-void VelmoraProgram::ShutdownEngine() {}
+void VelmoraProgram::ShutdownEngine() {
+    controller_.ShutDown();
+}
 
-void VelmoraProgram::SetClockUsedMs(std::int32_t, std::int32_t) {}
+void VelmoraProgram::SetClockUsedMs(std::int32_t whiteMs, std::int32_t blackMs) {
+    clock_.SetUsedMs(static_cast<std::uint32_t>(std::max(whiteMs, 0)),
+                     static_cast<std::uint32_t>(std::max(blackMs, 0)));
+}
 
 std::int32_t VelmoraProgram::ClockUsedMs(chess::Colour side) {
-    return static_cast<std::int32_t>(engine_.UsedMs(side == chess::White ? 1 : 0));
+    const std::uint32_t used =
+        clock_.UsedMs(side == chess::White ? enginecontrol::WhiteSide : enginecontrol::BlackSide);
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(used, INT32_MAX));
 }
 
 std::uint32_t VelmoraProgram::TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
+}
+
+void VelmoraProgram::EngineHost::PostEngineMove(const chess::GuiMove& move,
+                                                std::uint32_t requestNumber) {
+    if (views::CMainFrame* frame = this->frame.load()) frame->PostEngineMove(move, requestNumber);
+}
+
+void VelmoraProgram::EngineHost::EngineStarted() {
+    program_.platform_.PlaySound("intro");
+}
+
+void VelmoraProgram::EngineHost::ShowMessage(std::string_view key) {
+    if (views::CMainFrame* frame = this->frame.load()) {
+        frame->ShowMessage(key);
+    } else if (const auto found = app::FindMessageKey(key)) {
+        program_.dialogs_.ShowMessage(program_.app_.Catalog().Text(*found));
+    }
+}
+
+void VelmoraProgram::EngineHost::Beep() {
+    program_.platform_.Beep();
+}
+
+void VelmoraProgram::EngineHost::ClockChanged() {
+    if (views::CMainFrame* frame = this->frame.load()) frame->MainView()->Clock()->update();
 }
 
 void VelmoraProgram::Close() {

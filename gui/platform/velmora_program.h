@@ -5,15 +5,22 @@
 // sequences ask of windows, engine and desktop goes through here.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
 #include "app/app_shell.h"
 #include "app/chess_app.h"
 #include "dialogs/qt_dialog_service.h"
+#include "enginecontrol/engine_controller.h"
+#include "enginecontrol/engine_host.h"
+#include "enginecontrol/game_clock.h"
+#include "enginecontrol/game_clock_link.h"
+#include "enginecontrol/level.h"
+#include "platform/controller_frame_engine.h"
 #include "platform/qt_frame_platform.h"
+#include "platform/qt_gui_wait.h"
 #include "platform/signal_closer.h"
-#include "platform/standby_engine.h"
 #include "views/board_art.h"
 #include "views/frame_context.h"
 #include "views/main_frame.h"
@@ -54,6 +61,24 @@ class VelmoraProgram : public app::AppShell {
     std::uint32_t TickCount() override;
 
   private:
+    // What the engine controller and the clock ask of the windows. The
+    // engine's worker posts through it, so the frame it reaches is atomic.
+    class EngineHost final : public enginecontrol::EngineControllerHost,
+                             public enginecontrol::ClockDisplay {
+      public:
+        explicit EngineHost(VelmoraProgram& program) : program_(program) {}
+        void PostEngineMove(const chess::GuiMove& move, std::uint32_t requestNumber) override;
+        void EngineStarted() override;
+        void ShowMessage(std::string_view key) override;
+        void Beep() override;
+        void ClockChanged() override;
+
+        std::atomic<views::CMainFrame*> frame{nullptr};
+
+      private:
+        VelmoraProgram& program_;
+    };
+
     void Close();
 
     std::filesystem::path executable_;
@@ -61,7 +86,14 @@ class VelmoraProgram : public app::AppShell {
     views::BoardArt boardArt_;
     dialogs::QtDialogService dialogs_;
     QtFramePlatform platform_;
-    StandbyEngine engine_;
+    enginecontrol::CLevel level_;
+    enginecontrol::GameClock clock_;
+    EngineHost host_;
+    enginecontrol::GameClockLink clockLink_;
+    QtGuiWait guiWait_;
+    enginecontrol::EngineController controller_;
+    ControllerFrameEngine engine_;
+    GameClockReadout clockReadout_;
     std::unique_ptr<views::FrameContext> context_;
     std::unique_ptr<views::CMainFrame> frame_;
     std::unique_ptr<SignalCloser> signals_;

@@ -19,6 +19,7 @@
 
 #include "app/app_config.h"
 #include "app/desktop_registration.h"
+#include "chess/move_list.h"
 #include "dialogs/language_dlg.h"
 #include "game/game_test_support.h"
 #include "platform/velmora_program.h"
@@ -149,6 +150,42 @@ TEST_F(WholeProgramTest, MovesWithTheMouseSurviveExitAndANewStart) {
     EXPECT_TRUE(program->Frame()->MainView()->EngineInfo()->isVisible());
     // The window comes back at its size (kept in the user's Qt settings).
     EXPECT_EQ(program->Frame()->size(), QSize(777, 555));
+    Exit(*program);
+}
+
+// The game against the engine at the default level: the user's moves with
+// the mouse, the engine's answers through its worker and the move path.
+TEST_F(WholeProgramTest, TheEngineAnswersAndTheGameComesBackAfterANewStart) {
+    InstallEnglish();
+    std::string line;
+    {
+        auto program = Start();
+        ASSERT_TRUE(started);
+        game::ChessGame& game = program->App().Game();
+        ASSERT_EQ(game.playMode, game::CompHuman);
+        const auto waitForPlies = [&](int plies) {
+            for (int i = 0; i < 3000 && static_cast<int>(game.position.MovesMade()) < plies; ++i)
+                QTest::qWait(10);
+            return static_cast<int>(game.position.MovesMade()) == plies;
+        };
+        Move(*program, "e2", "e4");
+        ASSERT_TRUE(waitForPlies(2)) << game::testing::MainLine(game);
+        // Any legal move of White's next, played with the mouse too.
+        const std::vector<chess::GuiMove> legal = chess::LegalMoves(game.position);
+        ASSERT_FALSE(legal.empty());
+        Click(*program, legal.back().from);
+        Click(*program, legal.back().to);
+        ASSERT_TRUE(waitForPlies(4)) << game::testing::MainLine(game);
+        line = game::testing::MainLine(game);
+        Exit(*program);
+    }
+    auto program = Start();
+    ASSERT_TRUE(started);
+    const game::ChessGame& game = program->App().Game();
+    EXPECT_EQ(game::testing::MainLine(game), line);
+    EXPECT_EQ(game.position.MovesMade(), 4u);
+    EXPECT_GT(program->App().Config().clockSide1Ms, 0);
+    EXPECT_GT(program->Engine().HashKB(), 0);
     Exit(*program);
 }
 
