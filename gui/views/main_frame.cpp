@@ -302,13 +302,23 @@ void CMainFrame::PostCommand(int id) {
 }
 
 void CMainFrame::PostEngineMove(const chess::GuiMove& move, std::uint32_t requestNumber) {
-    // From the engine's worker: only the queued call crosses to this thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, move, requestNumber] {
-            Post([this, move, requestNumber] { OnEngineMove(move, requestNumber); });
-        },
-        Qt::QueuedConnection);
+    // From the engine's worker: the move crosses under a mutex, and a queued
+    // call tells the GUI thread to take it.
+    {
+        std::lock_guard lock(engineMovesMutex_);
+        engineMoves_.push_back({move, requestNumber});
+    }
+    QMetaObject::invokeMethod(this, "TakeEngineMoves", Qt::QueuedConnection);
+}
+
+void CMainFrame::TakeEngineMoves() {
+    std::vector<PostedEngineMove> moves;
+    {
+        std::lock_guard lock(engineMovesMutex_);
+        moves.swap(engineMoves_);
+    }
+    for (const PostedEngineMove& posted : moves)
+        Post([this, posted] { OnEngineMove(posted.move, posted.requestNumber); });
 }
 
 void CMainFrame::OnCommand(int id) {

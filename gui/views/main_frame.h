@@ -16,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "app/desktop_texts.h"
 #include "views/command_sink.h"
@@ -52,6 +54,9 @@ class CMainFrame : public QMainWindow,
     void PostCommand(int id) override;
     // Any thread (the engine's worker): the engine's move for a request.
     void PostEngineMove(const chess::GuiMove& move, std::uint32_t requestNumber);
+
+    // GUI thread: the engine moves posted since the last call join the queue.
+    Q_INVOKABLE void TakeEngineMoves();
 
     // A command from a menu, a tool button or a shortcut, handled now (or
     // queued when a handler is running).
@@ -187,6 +192,13 @@ class CMainFrame : public QMainWindow,
     bool drainScheduled_ = false;
     bool closed_ = false;
     std::deque<std::function<void()>> pending_;
+
+    struct PostedEngineMove {
+        chess::GuiMove move;
+        std::uint32_t requestNumber = 0;
+    };
+    std::mutex engineMovesMutex_;
+    std::vector<PostedEngineMove> engineMoves_;
 };
 
 }  // namespace velmora::views
