@@ -220,12 +220,14 @@ void CMainFrame::BuildToolBar() {
         widget->setObjectName(QStringLiteral("tool%1").arg(button.id));
         auto* toolButton = qobject_cast<QToolButton*>(widget);
         const QString iconFile = QString::fromStdString((icons / button.icon).string());
+        // The icon belongs to the action, so the button keeps it whenever
+        // the action changes (checked, enabled, a new text).
         if (QFileInfo::exists(iconFile)) {
-            toolButton->setIcon(QIcon(iconFile));
+            action->setIcon(QIcon(iconFile));
             toolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         } else {
-            // Until the icon is there the button shows a symbol of its own.
-            toolButton->setText(QString::fromUtf16(button.fallback));
+            // Without its icon the button shows a symbol of its own.
+            action->setIconText(QString::fromUtf16(button.fallback));
             toolButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
     }

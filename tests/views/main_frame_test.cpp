@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "chess/fen_text.h"
 #include "database/game_io.h"
@@ -583,6 +584,18 @@ TEST_F(Commands, ExitRunsTheCloseSequenceOnce) {
     EXPECT_EQ(closeSequences, 1);
     frame->close();
     EXPECT_EQ(closeSequences, 1);
+}
+
+TEST_F(Commands, ToolButtonsKeepTheirIconsWhenChecked) {
+    for (int id : {ID_TOOL_ANALYSIS, ID_TOOL_LAYOUT, ID_TOOL_FLIP_BOARD}) {
+        ClickTool(id);
+        frame->UpdateCommandStates();
+        auto* button =
+            qobject_cast<QToolButton*>(frame->ToolBar()->widgetForAction(frame->Action(id)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isChecked()) << id;
+        EXPECT_FALSE(button->icon().isNull()) << id;
+    }
 }
 
 TEST_F(Commands, EveryToolButtonAndViewHasAnAccessibleName) {
