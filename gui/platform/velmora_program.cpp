@@ -1,5 +1,6 @@
 #include "platform/velmora_program.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,9 @@ bool VelmoraProgram::CreateMainFrame() {
     frame_->setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     dialogs_.SetParent(frame_.get());
     signals_ = std::make_unique<SignalCloser>([this] {
+        // An open dialog is cancelled first; the frame then closes as soon
+        // as the command that opened it has returned.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         if (frame_) frame_->close();
     });
     return true;
