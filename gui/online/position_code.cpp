@@ -203,9 +203,9 @@ std::optional<std::u16string> PositionText(const chess::GuiPosition& position, P
     return std::u16string(text->begin(), text->end());
 }
 
-std::optional<chess::GuiPosition> DecodeFullPositionText(std::string_view text, bool whiteToMove) {
-    if (text.empty() || text.size() > MaxFullTextLength) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> TextCode(std::string_view text) {
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 6 / 8);
     unsigned buffer = 0;
     int bits = 0;
     for (const char c : text) {
@@ -219,8 +219,15 @@ std::optional<chess::GuiPosition> DecodeFullPositionText(std::string_view text, 
         }
     }
     // The padding bits of the last character are zero.
-    if (bytes.empty() || (bytes.size() * 8 + 5) / 6 != text.size() || buffer != 0)
-        return std::nullopt;
+    if ((bytes.size() * 8 + 5) / 6 != text.size() || buffer != 0) return std::nullopt;
+    return bytes;
+}
+
+std::optional<chess::GuiPosition> DecodeFullPositionText(std::string_view text, bool whiteToMove) {
+    if (text.empty() || text.size() > MaxFullTextLength) return std::nullopt;
+    const auto decoded = TextCode(text);
+    if (!decoded || decoded->empty()) return std::nullopt;
+    const std::vector<std::uint8_t>& bytes = *decoded;
     const std::uint8_t header = bytes[0];
     if ((header & 0x80) || (header & HeaderCountMask) != bytes.size()) return std::nullopt;
 

@@ -46,6 +46,9 @@ std::optional<std::vector<std::uint8_t>> PositionCode(const chess::GuiPosition& 
 
 // The bytes as text: ceil(8n / 6) characters from '?' to '~'.
 std::string CodeText(const std::vector<std::uint8_t>& code);
+// The bytes of such a text; nothing for a character out of range, a length
+// no code has, or padding bits that are not zero.
+std::optional<std::vector<std::uint8_t>> TextCode(std::string_view text);
 
 // The text of the position's code (ASCII). Nothing as for PositionCode, or
 // when the code is longer than MaxPositionCodeBytes.

@@ -2,7 +2,7 @@
 // (which takes the protocol's request targets) with one handler for every
 // GET, and raw sockets for the answers a real
 // server would never give (a connection that breaks off, a service that
-// accepts and never answers). Link PkgConfig::HTTPLIB to use it.
+// accepts and never answers). Link velmora_server_http to use it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/protocol_http_server.h"
+#include "http_server.h"
 
 namespace velmora::test_support {
 
@@ -56,7 +56,7 @@ class HttpTestServer {
 
   private:
     Handler handler_;
-    ProtocolHttpServer server_;
+    server::ProtocolHttpServer server_;
     int port_ = -1;
     std::thread thread_;
     mutable std::mutex mutex_;
