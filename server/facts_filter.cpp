@@ -53,9 +53,11 @@ Truth Not(Truth t) {
 
 }  // namespace
 
-FactsFilter::FactsFilter(const FilterNode& filter, const PositionIndex& index) : index_(index) {
+FactsFilter::FactsFilter(const FilterNode& filter, const PositionIndex& index,
+                         const TextPostings* postings)
+    : index_(index), postings_(postings) {
     root_ = Compile(filter);
-    FindCandidates(root_);
+    candidates_ = CandidatesOf(root_);
 }
 
 FactsFilter::Node FactsFilter::Compile(const FilterNode& f) {
@@ -113,13 +115,44 @@ FactsFilter::Node FactsFilter::Compile(const FilterNode& f) {
     return node;
 }
 
-void FactsFilter::FindCandidates(const Node& node) {
-    if (node.attribute == Attribute::Position && node.op == FilterOp::Equal) {
-        if (!candidates_ || node.games.size() < candidates_->size()) candidates_ = &node.games;
-        return;
+std::optional<std::vector<std::uint32_t>> FactsFilter::CandidatesOf(const Node& node) const {
+    // Beyond this many, looking at every game is no slower.
+    const std::size_t worthwhile = index_.GameCount() / 4 + 1;
+    if (node.attribute == Attribute::Position && node.op == FilterOp::Equal &&
+        node.children.empty())
+        return node.games;
+    if (node.op == FilterOp::And) {
+        std::optional<std::vector<std::uint32_t>> best;
+        for (const Node& child : node.children) {
+            auto own = CandidatesOf(child);
+            if (own && (!best || own->size() < best->size())) best = std::move(own);
+        }
+        return best;
     }
-    if (node.op == FilterOp::And)
-        for (const Node& child : node.children) FindCandidates(child);
+    if (node.op == FilterOp::Or) {
+        std::vector<std::uint32_t> all;
+        for (const Node& child : node.children) {
+            auto own = CandidatesOf(child);
+            if (!own) return std::nullopt;
+            all.insert(all.end(), own->begin(), own->end());
+            if (all.size() > worthwhile) return std::nullopt;
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }
+    const bool textTerm = node.op == FilterOp::Equal || node.op == FilterOp::Substring ||
+                          node.op == FilterOp::GreaterOrEqual || node.op == FilterOp::LessOrEqual;
+    if (!postings_ || !textTerm || !TextPostings::Covers(node.attribute)) return std::nullopt;
+    std::vector<std::uint32_t> games;
+    for (std::uint32_t id = 0; id < node.texts.size(); ++id) {
+        if (!node.texts[id]) continue;
+        const auto own = postings_->Games(node.attribute, id);
+        games.insert(games.end(), own.begin(), own.end());
+        if (games.size() > worthwhile) return std::nullopt;
+    }
+    std::sort(games.begin(), games.end());
+    return games;
 }
 
 Truth FactsFilter::Evaluate(const Node& node, std::size_t game) const {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "filter.h"
 #include "position_index.h"
+#include "text_postings.h"
 
 namespace velmora::server {
 
@@ -17,15 +19,18 @@ enum class Truth : std::uint8_t { False, True, Undefined };
 
 class FactsFilter {
   public:
-    FactsFilter(const FilterNode& filter, const PositionIndex& index);
-    FactsFilter(const FactsFilter&) = delete;  // Candidates() points into it
+    // `postings`, when given, lets Candidates() narrow text terms too.
+    FactsFilter(const FilterNode& filter, const PositionIndex& index,
+                const TextPostings* postings = nullptr);
+    FactsFilter(const FactsFilter&) = delete;
     FactsFilter& operator=(const FactsFilter&) = delete;
 
     Truth Evaluate(std::size_t game) const { return Evaluate(root_, game); }
     bool Matches(std::size_t game) const { return Evaluate(game) == Truth::True; }
-    // The games to look at: those of a position term every match needs (the
-    // smallest such), or nothing when every game must be looked at.
-    const std::vector<std::uint32_t>* Candidates() const { return candidates_; }
+    // The games that can match, ascending (every match is among them), or
+    // nothing when every game must be looked at: from the position terms
+    // and the text terms an "and" needs, or all branches of an "or" narrow.
+    const std::optional<std::vector<std::uint32_t>>& Candidates() const { return candidates_; }
 
   private:
     struct Node {
@@ -40,11 +45,12 @@ class FactsFilter {
 
     Node Compile(const FilterNode& filter);
     Truth Evaluate(const Node& node, std::size_t game) const;
-    void FindCandidates(const Node& node);
+    std::optional<std::vector<std::uint32_t>> CandidatesOf(const Node& node) const;
 
     const PositionIndex& index_;
+    const TextPostings* postings_;
     Node root_;
-    const std::vector<std::uint32_t>* candidates_ = nullptr;
+    std::optional<std::vector<std::uint32_t>> candidates_;
 };
 
 }  // namespace velmora::server

@@ -68,8 +68,9 @@ class GameStore {
     // first, at most `limit`. Stops with TimedOut at the deadline.
     virtual StoreStatus FindGames(const FilterNode* filter, std::size_t limit,
                                   Clock::time_point deadline, std::vector<GameHit>& hits) = 0;
-    // The PGN text of a game FindGames returned.
-    virtual std::optional<std::string> GameText(const GameHit& hit) = 0;
+    // The PGN texts of games FindGames returned, in the order asked; false
+    // when they cannot be had (the store changed since it was indexed).
+    virtual bool GameTexts(const std::vector<GameHit>& hits, std::vector<std::string>& texts) = 0;
     // Adds, per next move, the games whose main line reaches the position
     // (each game once, at its first arrival there; games without a result
     // are not counted).

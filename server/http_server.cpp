@@ -104,6 +104,7 @@ class RequestStream : public httplib::Stream {
             if (buffer_.size() > MaxRequestLine) return SkipLongRequestLine();
             if (!Fill()) return false;
         }
+        if (end > MaxRequestLine) return SkipLongRequestLine();
         rewritePending_ = false;
         const size_t targetStart = buffer_.find(' ');
         if (targetStart == std::string::npos || targetStart > end) return true;
@@ -124,10 +125,8 @@ class RequestStream : public httplib::Stream {
     bool SkipLongRequestLine() {
         originalTarget_ = buffer_.substr(std::min(buffer_.find(' ') + 1, buffer_.size()));
         originalTarget_.resize(MaxRequestLine + 1, '?');
-        size_t skipped = buffer_.size();
-        buffer_.clear();
+        size_t skipped = 0;
         for (;;) {
-            if (skipped > MaxSkippedLine || !Fill()) return false;
             const size_t end = buffer_.find('\n');
             if (end != std::string::npos) {
                 buffer_.replace(0, end + 1, "GET /request-too-long HTTP/1.1\r\n");
@@ -136,6 +135,7 @@ class RequestStream : public httplib::Stream {
             }
             skipped += buffer_.size();
             buffer_.clear();
+            if (skipped > MaxSkippedLine || !Fill()) return false;
         }
     }
 

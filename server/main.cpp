@@ -24,9 +24,11 @@ using namespace velmora::server;
 std::mutex logMutex;
 
 void Log(std::string_view line) {
-    std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);  // workers log at once: no shared buffer
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::lock_guard<std::mutex> lock(logMutex);
     std::fprintf(stderr, "%s velmora-server: %.*s\n", stamp, static_cast<int>(line.size()),
                  line.data());
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     http.set_keep_alive_timeout(5);
     http.set_keep_alive_max_count(32);
     http.set_payload_max_length(1024);
+    http.set_tcp_nodelay(true);  // answers go out in two writes: no waiting for an ack
     http.SetRequestDeadline(std::chrono::seconds(60));
     http.SetAccessLog([](const AccessRecord& r) {
         char line[128];

@@ -20,7 +20,7 @@ constexpr std::size_t DeadlineStride = 4096;
 }  // namespace
 
 PgnGameStore::PgnGameStore(std::string pgnPath, std::unique_ptr<PositionIndex> index)
-    : path_(std::move(pgnPath)), index_(std::move(index)) {
+    : path_(std::move(pgnPath)), index_(std::move(index)), postings_(*index_) {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (const auto info = database::SystemFileOps().StatOpen(fd_)) {
         size_ = info->size;
@@ -41,7 +41,7 @@ StoreStatus PgnGameStore::FindGames(const FilterNode* filter, std::size_t limit,
                                     Clock::time_point deadline, std::vector<GameHit>& hits) {
     if (limit == 0) return StoreStatus::Ok;
     std::unique_ptr<FactsFilter> compiled;
-    if (filter) compiled = std::make_unique<FactsFilter>(*filter, *index_);
+    if (filter) compiled = std::make_unique<FactsFilter>(*filter, *index_, &postings_);
     // The `limit` newest matches so far, the oldest of them on top.
     std::priority_queue<GameHit, std::vector<GameHit>, decltype(&NewerThan)> best(&NewerThan);
     std::size_t looked = 0;
@@ -58,7 +58,8 @@ StoreStatus PgnGameStore::FindGames(const FilterNode* filter, std::size_t limit,
             best.push(hit);
         }
     };
-    const std::vector<std::uint32_t>* candidates = compiled ? compiled->Candidates() : nullptr;
+    const std::vector<std::uint32_t>* candidates =
+        compiled && compiled->Candidates() ? &*compiled->Candidates() : nullptr;
     const std::size_t count = candidates ? candidates->size() : index_->GameCount();
     for (std::size_t i = 0; i < count; ++i) {
         if (++looked % DeadlineStride == 0 && Clock::now() > deadline) return StoreStatus::TimedOut;
@@ -73,24 +74,31 @@ StoreStatus PgnGameStore::FindGames(const FilterNode* filter, std::size_t limit,
     return StoreStatus::Ok;
 }
 
-std::optional<std::string> PgnGameStore::GameText(const GameHit& hit) {
-    if (hit.game >= index_->GameCount() || !Unchanged()) return std::nullopt;
-    const GameFacts& facts = index_->Facts(hit.game);
-    std::string text(facts.length, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::pread(fd_, text.data() + got, text.size() - got,
-                                  static_cast<off_t>(facts.offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        got += static_cast<std::size_t>(n);
+bool PgnGameStore::GameTexts(const std::vector<GameHit>& hits, std::vector<std::string>& texts) {
+    if (!Unchanged()) return false;
+    texts.clear();
+    for (const GameHit& hit : hits) {
+        if (hit.game >= index_->GameCount()) return false;
+        const GameFacts& facts = index_->Facts(hit.game);
+        std::string& text = texts.emplace_back(facts.length, '\0');
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::pread(fd_, text.data() + got, text.size() - got,
+                                      static_cast<off_t>(facts.offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
+        }
     }
-    return text;
+    return true;
 }
 
 StoreStatus PgnGameStore::CountTree(const TreeQuestion& question, Clock::time_point deadline,
                                     TreeCounts& counts) {
     const auto [begin, end] = index_->EntriesWithKey(question.key);
+    // Counted in a table by move first (a position has few), then added.
+    std::vector<std::int16_t> slot(NoNextMove + 1, -1);
+    std::vector<std::pair<std::uint16_t, MoveCounts>> moves;
     std::size_t looked = 0;
     for (const PositionEntry* e = begin; e != end; ++e) {
         if (++looked % DeadlineStride == 0 && Clock::now() > deadline) return StoreStatus::TimedOut;
@@ -99,7 +107,11 @@ StoreStatus PgnGameStore::CountTree(const TreeQuestion& question, Clock::time_po
         if (move == NoNextMove) continue;
         const GameFacts& facts = index_->Facts(e->game);
         if (facts.result > 2) continue;  // no result: neither a win nor a draw
-        MoveCounts& c = counts[move];
+        if (slot[move] < 0) {
+            slot[move] = static_cast<std::int16_t>(moves.size());
+            moves.emplace_back(move, MoveCounts());
+        }
+        MoveCounts& c = moves[static_cast<std::size_t>(slot[move])].second;
         c.whiteWins += facts.result == 0;
         c.draws += facts.result == 1;
         c.blackWins += facts.result == 2;
@@ -113,6 +125,7 @@ StoreStatus PgnGameStore::CountTree(const TreeQuestion& question, Clock::time_po
             c.ratedBlackWins += facts.result == 2;
         }
     }
+    for (const auto& [move, c] : moves) counts[move].Add(c);
     return StoreStatus::Ok;
 }
 

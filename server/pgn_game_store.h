@@ -8,6 +8,7 @@
 
 #include "game_store.h"
 #include "position_index.h"
+#include "text_postings.h"
 
 namespace velmora::server {
 
@@ -26,7 +27,7 @@ class PgnGameStore : public GameStore {
 
     StoreStatus FindGames(const FilterNode* filter, std::size_t limit, Clock::time_point deadline,
                           std::vector<GameHit>& hits) override;
-    std::optional<std::string> GameText(const GameHit& hit) override;
+    bool GameTexts(const std::vector<GameHit>& hits, std::vector<std::string>& texts) override;
     StoreStatus CountTree(const TreeQuestion& question, Clock::time_point deadline,
                           TreeCounts& counts) override;
 
@@ -36,6 +37,7 @@ class PgnGameStore : public GameStore {
 
     std::string path_;
     std::unique_ptr<PositionIndex> index_;
+    TextPostings postings_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::int64_t modifiedNs_ = 0;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "app/text_encoding.h"
+#include "chess/fen_text.h"
 #include "database/file_ops.h"
 #include "database/game_index.h"
 #include "game/chess_game.h"
@@ -140,23 +141,30 @@ bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
     return true;
 }
 
-// The distinct positions of the game's main line, first arrivals only.
-void MainLineEntries(game::ChessGame& chessGame, std::uint32_t gameNumber,
+// The distinct positions of the game's main line, first arrivals only. The
+// game was read to its end; its moves are played again on a plain board
+// from its start.
+void MainLineEntries(const game::ChessGame& chessGame, std::uint32_t gameNumber,
                      std::vector<PositionEntry>& out) {
+    chess::GuiPosition p;
+    if (chessGame.header.fen.empty()) {
+        p.SetStartPosition();
+    } else if (!chess::ReadFen(p, chessGame.header.fen)) {
+        return;
+    }
     std::vector<PositionEntry> line;
-    for (;;) {
-        const chess::GuiPosition& p = chessGame.position;
-        const auto shortCode = online::PositionCode(p, online::PositionForm::Short);
-        const auto fullCode = online::PositionCode(p, online::PositionForm::Full);
-        if (!shortCode || !fullCode) break;
-        const game::MoveNode* next = chessGame.Current()->firstChild;
+    for (const game::MoveNode* node = &chessGame.tree.Root();; node = node->firstChild) {
+        const auto codes = online::BothPositionCodes(p);
+        if (!codes) break;
+        const game::MoveNode* next = node->firstChild;
         const std::uint16_t move = next && !next->move.IsNull() ? PackMove(next->move) : NoNextMove;
         PositionEntry entry;
-        entry.key = PlacementKey(*shortCode);
+        entry.key = PlacementKey(codes->shortForm);
         entry.game = gameNumber;
-        entry.packed = PositionEntry::Pack(move, PositionState(p), FullCodeCheck(*fullCode));
+        entry.packed = PositionEntry::Pack(move, PositionState(p), FullCodeCheck(codes->fullForm));
         line.push_back(entry);
-        if (!next || !chessGame.StepForward(nullptr)) break;
+        if (!next) break;
+        p.MakeMove(next->move);
     }
     const auto samePosition = [](const PositionEntry& a, const PositionEntry& b) {
         return a.key == b.key && (a.packed >> 15) == (b.packed >> 15);
@@ -187,7 +195,9 @@ void ReadGames(const std::string& pgnPath, const std::vector<std::uint64_t>& off
             break;
         }
         game::PgnLineReader reader(text);
-        game::LoadGame(chessGame, reader);  // what could be read counts, as in the program
+        game::LoadOptions options;
+        options.stayAtEnd = true;                    // the main line is played again below
+        game::LoadGame(chessGame, reader, options);  // what could be read counts, as in the program
         const game::GameHeader& h = chessGame.header;
         GameFacts facts;
         facts.offset = begin;

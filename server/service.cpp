@@ -94,12 +94,26 @@ Reply Service::Search(const SearchRequest& request) const {
     std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(keep), hits.end(),
                       NewerThan);
     hits.resize(keep);
+    // Each store's texts in one go, then the answer in the hits' order.
+    std::vector<std::string> texts(hits.size());
+    for (std::size_t s = 0; s < stores_.size(); ++s) {
+        std::vector<GameHit> own;
+        std::vector<std::size_t> places;
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            if (hits[i].store == s) own.push_back(hits[i]), places.push_back(i);
+        if (own.empty()) continue;
+        std::vector<std::string> ownTexts;
+        if (!stores_[s]->GameTexts(own, ownTexts))
+            return Error(503, "a database changed; the service must index it again");
+        for (std::size_t k = 0; k < places.size(); ++k) texts[places[k]] = std::move(ownTexts[k]);
+    }
     Reply reply;
-    for (const GameHit& hit : hits) {
-        const auto text = stores_[hit.store]->GameText(hit);
-        if (!text) return Error(503, "a database changed; the service must index it again");
-        if (reply.body.size() + text->size() > options_.maxAnswerBytes) break;
-        AppendGame(reply.body, *text);
+    std::size_t total = protocol::SearchEndMarker.size() + 2;
+    for (const std::string& text : texts) total += text.size() + 4;
+    reply.body.reserve(std::min(total, options_.maxAnswerBytes + 64));
+    for (const std::string& text : texts) {
+        if (reply.body.size() + text.size() > options_.maxAnswerBytes) break;
+        AppendGame(reply.body, text);
     }
     reply.body += protocol::SearchEndMarker;
     reply.body += "\r\n";
@@ -112,11 +126,11 @@ Reply Service::Tree(const TreeRequest& request) const {
         return Error(400, "not a position");
     TreeQuestion question;
     question.position = *position;
-    const auto shortCode = online::PositionCode(*position, online::PositionForm::Short);
-    const auto fullCode = online::PositionCode(*position, online::PositionForm::Full);
-    question.key = PlacementKey(*shortCode);
+    const auto codes = online::BothPositionCodes(*position);
+    if (!codes) return Error(400, "not a position");
+    question.key = PlacementKey(codes->shortForm);
     question.state = PositionState(*position);
-    question.check = FullCodeCheck(*fullCode);
+    question.check = FullCodeCheck(codes->fullForm);
     const Clock::time_point deadline = Clock::now() + options_.requestTime;
     TreeCounts counts;
     for (const auto& store : stores_) {

@@ -1,5 +1,8 @@
 #include "online/position_code.h"
 
+#include <algorithm>
+#include <array>
+
 namespace velmora::online {
 
 namespace {
@@ -11,38 +14,49 @@ constexpr std::uint8_t HeaderEnPassant = 0x20;
 constexpr std::uint8_t HeaderCastling = 0x40;
 constexpr int TextOffset = 63;
 
-// Writes bits from the high bit of each byte down. A byte counts as started
-// as soon as the one before it is full, so `Bytes()` includes a last byte
-// that has received no bit yet.
+// Writes bits from the high bit of each byte down: full bytes go out as
+// they fill, the byte in progress waits in `pending_`. That byte counts as
+// started even before it receives a bit (the full form counts it).
 class BitWriter {
   public:
+    // `count` (at most 8) bits, right-aligned in `bits`.
     void Put(unsigned bits, int count) {
-        for (int k = count - 1; k >= 0; --k) {
-            if ((bits >> k) & 1u) bytes_.back() |= static_cast<std::uint8_t>(0x80u >> used_);
-            if (++used_ == 8) {
-                bytes_.push_back(0);
-                used_ = 0;
-            }
+        pending_ = (pending_ << count) | bits;
+        used_ += count;
+        if (used_ >= 8) {
+            used_ -= 8;
+            bytes_[full_++] = static_cast<std::uint8_t>(pending_ >> used_);
+            pending_ &= (1u << used_) - 1;
         }
     }
-    // Bytes that hold at least one bit.
-    std::size_t BytesWithBits() const { return bytes_.size() - (used_ == 0 ? 1 : 0); }
-    std::size_t Bytes() const { return bytes_.size(); }
+    std::size_t BytesWithBits() const { return full_ + (used_ > 0 ? 1 : 0); }
+    std::size_t Bytes() const { return full_ + 1; }
     int UsedInByte() const { return used_; }
     void StartByte() {
         if (used_ == 0) return;
-        bytes_.push_back(0);
+        bytes_[full_++] = Current();
+        pending_ = 0;
         used_ = 0;
+        extra_ = 0;
     }
-    std::uint8_t& Current() { return bytes_.back(); }
-    std::vector<std::uint8_t> Take(std::size_t length) {
-        bytes_.resize(length);
-        return std::move(bytes_);
+    // Ors bits into the low end of the byte in progress.
+    void OrIntoCurrent(std::uint8_t bits) { extra_ |= bits; }
+    std::vector<std::uint8_t> Take(std::size_t length) const {
+        std::vector<std::uint8_t> code(bytes_.begin(), bytes_.begin() + std::min(length, full_));
+        if (length > full_) code.push_back(Current());
+        return code;
     }
 
   private:
-    std::vector<std::uint8_t> bytes_{0};
+    std::uint8_t Current() const {
+        return static_cast<std::uint8_t>((pending_ << (8 - used_)) | extra_);
+    }
+
+    std::array<std::uint8_t, 64> bytes_{};  // 64 six-bit codes and a header fit
+    std::size_t full_ = 0;
+    unsigned pending_ = 0;
     int used_ = 0;
+    std::uint8_t extra_ = 0;
 };
 
 struct SquareCode {
@@ -162,15 +176,37 @@ std::optional<std::vector<std::uint8_t>> PositionCode(const chess::GuiPosition& 
     const chess::Square enPassant = position.EnPassantSquare();
     const int extra = (castling ? 4 : 0) + (enPassant ? 3 : 0);
     if (extra > 0 && out.UsedInByte() + extra > 8) out.StartByte();
-    if (castling) out.Current() |= castling;
+    if (castling) out.OrIntoCurrent(castling);
     if (enPassant)
-        out.Current() |= static_cast<std::uint8_t>(chess::FileOf(enPassant) << (castling ? 4 : 0));
+        out.OrIntoCurrent(
+            static_cast<std::uint8_t>(chess::FileOf(enPassant) << (castling ? 4 : 0)));
     const std::size_t count = out.Bytes();
     if (count > MaxFullFormBytes) return std::nullopt;
     std::vector<std::uint8_t> code = out.Take(count);
     code[0] = static_cast<std::uint8_t>(count | (enPassant ? HeaderEnPassant : 0) |
                                         (castling ? HeaderCastling : 0));
     return code;
+}
+
+std::optional<PositionCodes> BothPositionCodes(const chess::GuiPosition& position) {
+    auto full = PositionCode(position, PositionForm::Full);
+    if (!full) return std::nullopt;
+    // The short form is the full form's square bits, from its second byte,
+    // as far as the short form's rule lets them run.
+    std::size_t bits = 0;
+    for (int index = 0; index < 64; ++index) {
+        if ((bits + 7) / 8 >= ShortFormBytes) break;
+        bits += static_cast<std::size_t>(CodeOf(position.At(CodeSquare(index))).length);
+    }
+    PositionCodes codes;
+    const std::size_t length = (bits + 7) / 8;
+    codes.shortForm.assign(
+        full->begin() + 1,
+        full->begin() + 1 + static_cast<std::ptrdiff_t>(std::min(length, full->size() - 1)));
+    codes.shortForm.resize(length, 0);
+    if (bits % 8) codes.shortForm.back() &= static_cast<std::uint8_t>(0xFF00u >> (bits % 8));
+    codes.fullForm = std::move(*full);
+    return codes;
 }
 
 std::string CodeText(const std::vector<std::uint8_t>& code) {

@@ -44,6 +44,14 @@ inline constexpr std::size_t MaxFullTextLength = (MaxFullFormBytes * 8 + 5) / 6;
 std::optional<std::vector<std::uint8_t>> PositionCode(const chess::GuiPosition& position,
                                                       PositionForm form);
 
+// Both forms at once, for the service's index: the same bytes as two calls
+// of PositionCode, with the board read once.
+struct PositionCodes {
+    std::vector<std::uint8_t> shortForm;
+    std::vector<std::uint8_t> fullForm;
+};
+std::optional<PositionCodes> BothPositionCodes(const chess::GuiPosition& position);
+
 // The bytes as text: ceil(8n / 6) characters from '?' to '~'.
 std::string CodeText(const std::vector<std::uint8_t>& code);
 // The bytes of such a text; nothing for a character out of range, a length

@@ -134,6 +134,10 @@ TEST(PositionCode, RealGamesAgreeWithAnIndependentWriterAndDecodeBack) {
             const std::string squares = SquareBits(p);
             ASSERT_EQ(BitsOf(*full).substr(8, squares.size()), squares);
             ASSERT_EQ(BitsOf(*shortCode), ShortBits(p));
+            const auto both = BothPositionCodes(p);
+            ASSERT_TRUE(both);
+            ASSERT_EQ(both->shortForm, *shortCode);
+            ASSERT_EQ(both->fullForm, *full);
             const std::string text = CodeText(*full);
             const auto back = DecodeFullPositionText(text, p.whiteToMove != 0);
             ASSERT_TRUE(back) << text;
@@ -171,6 +175,11 @@ TEST(PositionCode, ShortFormStopsInTheTwentyThirdByte) {
         ASSERT_TRUE(shortCode);
         EXPECT_EQ(shortCode->size(), length) << pieces;
         EXPECT_EQ(BitsOf(*shortCode), ShortBits(crowded)) << pieces;
+        const auto both = BothPositionCodes(crowded);
+        if (PositionCode(crowded, PositionForm::Full)) {
+            ASSERT_TRUE(both);
+            EXPECT_EQ(both->shortForm, *shortCode) << pieces;
+        }
     }
 }
 
