@@ -54,9 +54,11 @@ class OnlineCliTest : public ::testing::Test {
   protected:
     OnlineCliTest()
         : server_([this](const httplib::Request& request, httplib::Response& response) {
-              response.status = status_;
-              if (request.path == protocol::SearchPath) response.set_content(search_, "text/plain");
-              if (request.path == protocol::TreePath) response.set_content(tree_, "text/plain");
+              response.status = status_.Get();
+              if (request.path == protocol::SearchPath)
+                  response.set_content(search_.Get(), "text/plain");
+              if (request.path == protocol::TreePath)
+                  response.set_content(tree_.Get(), "text/plain");
           }) {}
 
     test_support::CommandRun Run(const std::string& arguments) {
@@ -67,15 +69,15 @@ class OnlineCliTest : public ::testing::Test {
     std::string Errors() const { return ReadBytes(dir_ / "stderr"); }
 
     TempDir dir_{"velmora-online-cli"};
-    int status_ = 200;
-    std::string search_ =
+    test_support::Guarded<int> status_ = 200;
+    test_support::Guarded<std::string> search_ = std::string(
         "[Event \"a\"]\r\n[White \"X\"]\r\n[Black \"Y\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 "
         "1-0\r\n\r\n"
         "[Event \"b\"]\r\n[White \"Y\"]\r\n[Black \"X\"]\r\n[Result \"0-1\"]\r\n\r\n1. d4 "
         "0-1\r\n\r\n"
-        "LDAP: end searching";
-    std::string tree_ =
-        "e4 x 2600 2550 10 5 3 2500 2450\nNf3 x 2500 2500 20 5 5 2400 2400\n</body>";
+        "LDAP: end searching");
+    test_support::Guarded<std::string> tree_ =
+        std::string("e4 x 2600 2550 10 5 3 2500 2450\nNf3 x 2500 2500 20 5 5 2400 2400\n</body>");
     HttpTestServer server_;
 };
 
@@ -86,7 +88,8 @@ TEST_F(OnlineCliTest, SearchSavesTheGamesAndPrintsTheirNumber) {
                          " --fen '4k3/8/8/8/8/8/8/4K3 w - - 0 1'");
     EXPECT_EQ(run.status, 0) << Errors();
     EXPECT_EQ(run.out, "2\n");
-    EXPECT_EQ(ReadBytes(out), search_.substr(0, search_.size() - 19));
+    const std::string answer = search_.Get();
+    EXPECT_EQ(ReadBytes(out), answer.substr(0, answer.size() - 19));
     const std::string target = server_.Targets().back();
     for (const char* part :
          {"white%3DM%C3%BCller%2A%26%2ACo%2A", "site%3DHastings%2A", "date%3E%3D1895", "%28ps%3D"})

@@ -40,11 +40,11 @@ class OnlineCommandsTest : public ::testing::Test {
     OnlineCommandsTest()
         : server_([this](const httplib::Request& request, httplib::Response& response) {
               if (request.path == protocol::SearchPath) {
-                  response.status = searchStatus_;
-                  response.set_content(searchAnswer_, "text/plain");
+                  response.status = searchStatus_.Get();
+                  response.set_content(searchAnswer_.Get(), "text/plain");
               } else if (request.path == protocol::TreePath) {
-                  response.status = treeStatus_;
-                  response.set_content(treeAnswer_, "text/plain");
+                  response.status = treeStatus_.Get();
+                  response.set_content(treeAnswer_.Get(), "text/plain");
               } else {
                   response.status = 404;
               }
@@ -66,9 +66,11 @@ class OnlineCommandsTest : public ::testing::Test {
 
     TempDir dir_{"velmora-online"};
     std::string mine_ = dir_.File("mine.pgn");
-    std::string searchAnswer_ = FirstGames(5) + "\r\n" + std::string(protocol::SearchEndMarker);
-    std::string treeAnswer_ = "e4 x 2600 2550 10 5 3 2500 2450\r\nd4 x 0 0 20 0 0 0 0\r\n</body>";
-    int searchStatus_ = 200, treeStatus_ = 200;
+    test_support::Guarded<std::string> searchAnswer_ =
+        FirstGames(5) + "\r\n" + std::string(protocol::SearchEndMarker);
+    test_support::Guarded<std::string> treeAnswer_ =
+        std::string("e4 x 2600 2550 10 5 3 2500 2450\r\nd4 x 0 0 20 0 0 0 0\r\n</body>");
+    test_support::Guarded<int> searchStatus_ = 200, treeStatus_ = 200;
     HttpTestServer server_;
     OnlineSettings settings_;
     database::GameDatabase db_;

@@ -98,7 +98,7 @@ TEST(Filter, RefusesWhatIsNoFilterOrTooMuch) {
 }
 
 TEST(Filter, WildcardPiecesMatchInOrder) {
-    const std::tuple<const char*, std::vector<std::string>, bool> cases[] = {
+    const std::tuple<std::string, std::vector<std::string>, bool> cases[] = {
         {"van der wiel", {"van", "der", ""}, true},
         {"vanderwiel", {"van", "der", ""}, true},
         {"van wiel", {"van", "der", ""}, false},
@@ -110,7 +110,7 @@ TEST(Filter, WildcardPiecesMatchInOrder) {
         {"ab", {"ab", "b"}, false},  // initial and final may not overlap
         {"abc", {"abc"}, true},
         {"abcd", {"abc"}, false},
-        {std::string(300, 'a').c_str(), {"", "a", "a", "a", "a", "a", "a", "a", "b", ""}, false},
+        {std::string(300, 'a'), {"", "a", "a", "a", "a", "a", "a", "a", "b", ""}, false},
     };
     for (const auto& [text, pieces, expected] : cases)
         EXPECT_EQ(MatchesPieces(text, pieces), expected) << text;

@@ -23,6 +23,28 @@
 
 namespace velmora::test_support {
 
+// A value the test changes between requests and the server's thread reads
+// (the test and its server meet only through a socket, which a race
+// detector cannot see).
+template <class T>
+class Guarded {
+  public:
+    Guarded(T value = T()) : value_(std::move(value)) {}
+    Guarded& operator=(T value) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        value_ = std::move(value);
+        return *this;
+    }
+    T Get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return value_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    T value_;
+};
+
 class HttpTestServer {
   public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
