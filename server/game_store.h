@@ -13,6 +13,7 @@
 
 #include "chess/gui_position.h"
 #include "filter.h"
+#include "move_counts.h"
 
 namespace velmora::server {
 
@@ -40,19 +41,6 @@ struct TreeQuestion {
     std::uint64_t key = 0;    // PlacementKey of its short code
     std::uint16_t state = 0;  // PositionState
     std::uint8_t check = 0;   // FullCodeCheck of its full code
-};
-
-// What the games say about one move from the position.
-struct MoveCounts {
-    std::int64_t whiteWins = 0, draws = 0, blackWins = 0;
-    std::int64_t whiteEloSum = 0, whiteEloGames = 0;  // games with White's rating
-    std::int64_t blackEloSum = 0, blackEloGames = 0;
-    // Games with both ratings, for the performances.
-    std::int64_t ratedGames = 0, ratedWhiteEloSum = 0, ratedBlackEloSum = 0;
-    std::int64_t ratedWhiteWins = 0, ratedBlackWins = 0;
-
-    std::int64_t Games() const { return whiteWins + draws + blackWins; }
-    void Add(const MoveCounts& other);
 };
 
 // By packed move (game_facts.h).

@@ -95,6 +95,11 @@ bool PgnGameStore::GameTexts(const std::vector<GameHit>& hits, std::vector<std::
 
 StoreStatus PgnGameStore::CountTree(const TreeQuestion& question, Clock::time_point deadline,
                                     TreeCounts& counts) {
+    if (index_->IsHot(question.key)) {
+        const auto [first, last] = index_->HotMovesOf(question.key, question.state, question.check);
+        for (const HotMove* m = first; m != last; ++m) counts[m->move].Add(m->counts);
+        return StoreStatus::Ok;
+    }
     const auto [begin, end] = index_->EntriesWithKey(question.key);
     // Counted in a table by move first (a position has few), then added.
     std::vector<std::int16_t> slot(NoNextMove + 1, -1);
@@ -105,25 +110,11 @@ StoreStatus PgnGameStore::CountTree(const TreeQuestion& question, Clock::time_po
         if (e->State() != question.state || e->Check() != question.check) continue;
         const std::uint16_t move = e->Move();
         if (move == NoNextMove) continue;
-        const GameFacts& facts = index_->Facts(e->game);
-        if (facts.result > 2) continue;  // no result: neither a win nor a draw
         if (slot[move] < 0) {
             slot[move] = static_cast<std::int16_t>(moves.size());
             moves.emplace_back(move, MoveCounts());
         }
-        MoveCounts& c = moves[static_cast<std::size_t>(slot[move])].second;
-        c.whiteWins += facts.result == 0;
-        c.draws += facts.result == 1;
-        c.blackWins += facts.result == 2;
-        if (facts.whiteElo > 0) c.whiteEloSum += facts.whiteElo, ++c.whiteEloGames;
-        if (facts.blackElo > 0) c.blackEloSum += facts.blackElo, ++c.blackEloGames;
-        if (facts.whiteElo > 0 && facts.blackElo > 0) {
-            ++c.ratedGames;
-            c.ratedWhiteEloSum += facts.whiteElo;
-            c.ratedBlackEloSum += facts.blackElo;
-            c.ratedWhiteWins += facts.result == 0;
-            c.ratedBlackWins += facts.result == 2;
-        }
+        moves[static_cast<std::size_t>(slot[move])].second.Count(index_->Facts(e->game));
     }
     for (const auto& [move, c] : moves) counts[move].Add(c);
     return StoreStatus::Ok;

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <queue>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "app/text_encoding.h"
@@ -277,7 +279,7 @@ struct Built {
     std::int64_t pgnModifiedNs = 0;
 };
 
-bool WriteIndexFile(int fd, Built& built) {
+bool WriteIndexFile(int fd, Built& built, std::size_t hotPositionGames) {
     IndexFileHeader header{};
     std::memcpy(header.magic, IndexMagic, sizeof IndexMagic);
     header.version = IndexVersion;
@@ -311,23 +313,47 @@ bool WriteIndexFile(int fd, Built& built) {
     for (const Part& part : built.parts)
         if (!part.entries.empty())
             heads.push({part.entries.data(), part.entries.data() + part.entries.size()});
-    std::vector<PositionEntry> batch;
-    batch.reserve(1 << 16);
+    // Written a key at a time; the keys of many games get their tree counted.
+    std::vector<PositionEntry> group;
+    std::vector<std::uint64_t> hotKeys;
+    std::vector<HotMove> hotMoves;
     std::uint64_t entries = 0;
+    const auto flush = [&] {
+        if (group.empty()) return;
+        out.Append(group.data(), group.size() * sizeof(PositionEntry));
+        entries += group.size();
+        if (group.size() >= hotPositionGames) {
+            hotKeys.push_back(group.front().key);
+            std::map<std::tuple<std::uint16_t, std::uint8_t, std::uint16_t>, MoveCounts> tree;
+            for (const PositionEntry& e : group)
+                if (e.Move() != NoNextMove)
+                    tree[{e.State(), e.Check(), e.Move()}].Count(built.facts[e.game]);
+            for (const auto& [where, counts] : tree) {
+                HotMove hot;
+                hot.key = group.front().key;
+                std::tie(hot.state, hot.check, hot.move) = where;
+                hot.counts = counts;
+                hotMoves.push_back(hot);
+            }
+        }
+        group.clear();
+    };
     while (!heads.empty()) {
         Head head = heads.top();
         heads.pop();
-        batch.push_back(*head.first);
+        if (!group.empty() && group.front().key != head.first->key) flush();
+        group.push_back(*head.first);
         if (++head.first != head.second) heads.push(head);
-        if (batch.size() == batch.capacity()) {
-            out.Append(batch.data(), batch.size() * sizeof(PositionEntry));
-            entries += batch.size();
-            batch.clear();
-        }
     }
-    out.Append(batch.data(), batch.size() * sizeof(PositionEntry));
-    entries += batch.size();
+    flush();
     header.entries = entries;
+    out.PadTo(8);
+    header.hotKeys = hotKeys.size();
+    header.hotKeysOffset = sizeof header + out.Written();
+    out.Append(hotKeys.data(), hotKeys.size() * sizeof(std::uint64_t));
+    header.hotMoves = hotMoves.size();
+    header.hotMovesOffset = sizeof header + out.Written();
+    out.Append(hotMoves.data(), hotMoves.size() * sizeof(HotMove));
     header.fileSize = sizeof header + out.Written();
     if (!out.Finish(header.checksum)) return false;
     if (::pwrite(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
@@ -484,7 +510,11 @@ std::unique_ptr<PositionIndex> PositionIndex::Open(const std::string& indexPath,
         !fits(h.textBytesOffset, h.textBytes, 1) ||
         h.entriesOffset != AlignUp(h.textBytesOffset + h.textBytes, EntryAlignment) ||
         !fits(h.entriesOffset, h.entries, sizeof(PositionEntry)) ||
-        h.entriesOffset + h.entries * sizeof(PositionEntry) != size)
+        h.hotKeysOffset != AlignUp(h.entriesOffset + h.entries * sizeof(PositionEntry), 8) ||
+        !fits(h.hotKeysOffset, h.hotKeys, sizeof(std::uint64_t)) ||
+        h.hotMovesOffset != h.hotKeysOffset + h.hotKeys * sizeof(std::uint64_t) ||
+        !fits(h.hotMovesOffset, h.hotMoves, sizeof(HotMove)) ||
+        h.hotMovesOffset + h.hotMoves * sizeof(HotMove) != size)
         return fail("the index file's parts do not fit together");
     if (h.games > 0xFFFFFFFEu || h.texts > 0xFFFFFFFEu) return fail("the index file is damaged");
     const unsigned threads = ThreadsFor(0);
@@ -498,6 +528,10 @@ std::unique_ptr<PositionIndex> PositionIndex::Open(const std::string& indexPath,
     index->texts_ = h.texts;
     index->entryData_ = reinterpret_cast<const PositionEntry*>(bytes + h.entriesOffset);
     index->entries_ = h.entries;
+    index->hotKeys_ = reinterpret_cast<const std::uint64_t*>(bytes + h.hotKeysOffset);
+    index->hotKeyCount_ = h.hotKeys;
+    index->hotMoves_ = reinterpret_cast<const HotMove*>(bytes + h.hotMovesOffset);
+    index->hotMoveCount_ = h.hotMoves;
 
     // The contents hold too (a file that was written wrongly but hashed well).
     if (index->textOffsets_[0] != 0 || index->textOffsets_[h.texts] != h.textBytes)
@@ -517,7 +551,40 @@ std::unique_ptr<PositionIndex> PositionIndex::Open(const std::string& indexPath,
         if (entry.game >= h.games || (e > 0 && EntryBefore(entry, index->entryData_[e - 1])))
             return fail("the index file's positions are damaged");
     }
+    for (std::size_t k = 1; k < h.hotKeys; ++k)
+        if (index->hotKeys_[k - 1] >= index->hotKeys_[k])
+            return fail("the index file's trees are damaged");
+    const auto hotOrder = [](const HotMove& a) {
+        return std::tie(a.key, a.state, a.check, a.move);
+    };
+    for (std::size_t m = 0; m < h.hotMoves; ++m) {
+        const HotMove& hot = index->hotMoves_[m];
+        const MoveCounts& c = hot.counts;
+        if (!index->IsHot(hot.key) ||
+            (m > 0 && hotOrder(index->hotMoves_[m - 1]) >= hotOrder(hot)) || c.whiteWins < 0 ||
+            c.draws < 0 || c.blackWins < 0 || c.whiteEloGames < 0 || c.blackEloGames < 0 ||
+            c.ratedGames < 0 || c.Games() > static_cast<std::int64_t>(h.games))
+            return fail("the index file's trees are damaged");
+    }
     return index;
+}
+
+bool PositionIndex::IsHot(std::uint64_t key) const {
+    return std::binary_search(hotKeys_, hotKeys_ + hotKeyCount_, key);
+}
+
+std::pair<const HotMove*, const HotMove*> PositionIndex::HotMovesOf(std::uint64_t key,
+                                                                    std::uint16_t state,
+                                                                    std::uint8_t check) const {
+    const auto where = [](const HotMove& m) { return std::make_tuple(m.key, m.state, m.check); };
+    const auto wanted = std::make_tuple(key, state, check);
+    const HotMove* begin = hotMoves_;
+    const HotMove* end = hotMoves_ + hotMoveCount_;
+    const HotMove* lo = std::lower_bound(
+        begin, end, wanted, [&](const HotMove& m, const auto& w) { return where(m) < w; });
+    const HotMove* hi = std::upper_bound(
+        lo, end, wanted, [&](const auto& w, const HotMove& m) { return w < where(m); });
+    return {lo, hi};
 }
 
 std::string IndexPathOf(const std::string& pgnPath, const std::string& indexFolder) {
@@ -578,7 +645,8 @@ IndexOpening OpenOrBuildIndex(const std::string& pgnPath, const std::string& ind
         return opening;
     }
     ::fchmod(fd, 0644);
-    const bool written = WriteIndexFile(fd, *built);
+    const bool written =
+        WriteIndexFile(fd, *built, std::max<std::size_t>(1, options.hotPositionGames));
     ::close(fd);
     built.reset();
     if (!written) {

@@ -9,6 +9,10 @@
 //   text offsets  games' texts: count + 1 64-bit offsets into the text bytes
 //   text bytes    case-folded UTF-8, one after the other
 //   entries       PositionEntry, sorted by (key, game, packed), 16-aligned
+//   hot keys      the keys reached by at least IndexBuildOptions::hotPositionGames
+//                 games, ascending, 8-aligned
+//   hot moves     HotMove per (key, state, check, move) of those keys: the tree
+//                 counted once at build time (the start position alone is every game)
 // The header names the PGN file's size and modification time it was made
 // from and a checksum of everything after it. An index that does not match
 // its database, or whose checksum, sizes or contents do not hold, is built
@@ -23,6 +27,7 @@
 #include <string_view>
 
 #include "game_facts.h"
+#include "move_counts.h"
 
 namespace velmora::server {
 
@@ -43,9 +48,25 @@ struct IndexFileHeader {
     std::uint64_t textOffsetsOffset;
     std::uint64_t textBytesOffset;
     std::uint64_t entriesOffset;
+    std::uint64_t hotKeys;
+    std::uint64_t hotKeysOffset;
+    std::uint64_t hotMoves;
+    std::uint64_t hotMovesOffset;
     std::uint64_t fileSize;
     std::uint64_t checksum;
 };
+
+// The tree counts of one move from a much-played position.
+struct HotMove {
+    std::uint64_t key = 0;
+    std::uint16_t state = 0;
+    std::uint8_t check = 0;
+    std::uint8_t reserved = 0;
+    std::uint16_t move = 0;
+    std::uint16_t reserved2 = 0;
+    MoveCounts counts;
+};
+static_assert(sizeof(HotMove) == 112);
 
 // A read-only view of an index file in memory.
 class PositionIndex {
@@ -68,6 +89,11 @@ class PositionIndex {
     // The entries with this key.
     std::pair<const PositionEntry*, const PositionEntry*> EntriesWithKey(std::uint64_t key) const;
     std::uint64_t FileSize() const { return size_; }
+    // The tree of the key was counted when the index was built.
+    bool IsHot(std::uint64_t key) const;
+    // Those counts for one position of that key (none when no game goes on).
+    std::pair<const HotMove*, const HotMove*> HotMovesOf(std::uint64_t key, std::uint16_t state,
+                                                         std::uint8_t check) const;
 
   private:
     PositionIndex() = default;
@@ -81,10 +107,16 @@ class PositionIndex {
     std::size_t texts_ = 0;
     const PositionEntry* entryData_ = nullptr;
     std::size_t entries_ = 0;
+    const std::uint64_t* hotKeys_ = nullptr;
+    std::size_t hotKeyCount_ = 0;
+    const HotMove* hotMoves_ = nullptr;
+    std::size_t hotMoveCount_ = 0;
 };
 
 struct IndexBuildOptions {
     unsigned threads = 0;  // 0: as many as the machine has, at most 8
+    // Positions reached by this many games get their tree counted at build time.
+    std::size_t hotPositionGames = 4096;
     // Progress and notes for the log.
     std::function<void(std::string_view)> log;
 };

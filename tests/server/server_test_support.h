@@ -34,8 +34,10 @@ inline std::string Game(const std::string& white, const std::string& black, cons
     return g + "\r\n" + moves + " " + result + "\r\n\r\n";
 }
 
-inline std::unique_ptr<PgnGameStore> StoreOf(const std::string& pgnPath) {
-    IndexOpening opening = OpenOrBuildIndex(pgnPath, IndexPathOf(pgnPath, ""));
+inline std::unique_ptr<PgnGameStore> StoreOf(const std::string& pgnPath,
+                                             const std::string& indexFolder = "",
+                                             const IndexBuildOptions& build = {}) {
+    IndexOpening opening = OpenOrBuildIndex(pgnPath, IndexPathOf(pgnPath, indexFolder), build);
     EXPECT_TRUE(opening.index) << opening.note;
     if (!opening.index) return nullptr;
     return std::make_unique<PgnGameStore>(pgnPath, std::move(opening.index));

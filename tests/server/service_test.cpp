@@ -1,6 +1,8 @@
 // The service's answers in full for a small database, and its refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/text_encoding.h"
 #include "chess/fen_text.h"
 #include "online/check_code.h"
@@ -155,6 +157,38 @@ TEST_F(ServiceTest, EightBitFilterTextIsReadAsWindows1252) {
     const Reply reply = service.Handle(target);
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("M\xC3\xBCller"), std::string::npos);
+}
+
+// Much-played positions get their tree counted when the index is built; the
+// answers are those of counting the games at each request.
+TEST(HotPositions, AnswerAsCountingAtEachRequestDoes) {
+    test_support::TempDir dir("velmora-hot");
+    const std::string pgn = dir.File("games.pgn");
+    std::filesystem::copy_file(std::string(VELMORA_DATA) + "/pgn/Capablanca.pgn", pgn);
+    std::filesystem::create_directory(dir / "hot");
+    std::filesystem::create_directory(dir / "cold");
+    IndexBuildOptions everyPosition, none;
+    everyPosition.hotPositionGames = 1;
+    none.hotPositionGames = 1u << 30;
+    std::vector<std::unique_ptr<GameStore>> hotStores, coldStores;
+    hotStores.push_back(testing::StoreOf(pgn, (dir / "hot").string(), everyPosition));
+    coldStores.push_back(testing::StoreOf(pgn, (dir / "cold").string(), none));
+    const Service hot(std::move(hotStores)), cold(std::move(coldStores));
+    std::size_t compared = 0;
+    testing::ForEachGame(pgn, [&](game::ChessGame& g, int n) {
+        if (n % 25 != 1) return;
+        for (int ply = 0; ply < 16; ++ply) {
+            const std::string target = online::TreeRequestTarget(
+                g.position.whiteToMove != 0,
+                *online::PositionTextBytes(g.position, online::PositionForm::Full));
+            const Reply a = hot.Handle(target), b = cold.Handle(target);
+            ASSERT_EQ(a.status, 200);
+            ASSERT_EQ(a.body, b.body) << "game " << n << ", ply " << ply;
+            ++compared;
+            if (!g.StepForward()) break;
+        }
+    });
+    EXPECT_GT(compared, 200u);
 }
 
 }  // namespace
