@@ -110,6 +110,10 @@ FactsFilter::Node FactsFilter::Compile(const FilterNode& f) {
             for (const PositionEntry* e = begin; e != end; ++e)
                 if (node.games.empty() || node.games.back() != e->game)
                     node.games.push_back(e->game);
+            if (node.games.size() > 64) {
+                node.gameBits.assign(index_.GameCount(), false);
+                for (const std::uint32_t g : node.games) node.gameBits[g] = true;
+            }
         }
     }
     return node;
@@ -208,6 +212,7 @@ Truth FactsFilter::Evaluate(const Node& node, std::size_t game) const {
         case Attribute::Result:
             return (node.results >> facts.result) & 1 ? Truth::True : Truth::False;
         case Attribute::Position:
+            if (!node.gameBits.empty()) return node.gameBits[game] ? Truth::True : Truth::False;
             return std::binary_search(node.games.begin(), node.games.end(),
                                       static_cast<std::uint32_t>(game))
                        ? Truth::True

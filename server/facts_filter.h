@@ -41,6 +41,7 @@ class FactsFilter {
         std::int64_t number = 0;           // ratings
         std::uint8_t results = 0;          // result: bit per game::GameResult that matches
         std::vector<std::uint32_t> games;  // position: the games through it, ascending
+        std::vector<bool> gameBits;        // the same as bits by game, when there are many
     };
 
     Node Compile(const FilterNode& filter);
