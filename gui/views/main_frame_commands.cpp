@@ -107,11 +107,6 @@ void CMainFrame::GameDetails(bool saveMode) {
     if (saveMode) RestartAnalysisInAnalyse();
 }
 
-void CMainFrame::TacticsTraining() {
-    // The training issue's command: puzzles from "Tactics.pgn".
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::FileTacticsTraining));
-}
-
 void CMainFrame::SetupPosition() {
     game::ChessGame& game = context_.game;
     const game::PlayMode mode = game.playMode;
@@ -227,16 +222,6 @@ void CMainFrame::Options() {
     context_.engine.SendParameters();
     Refresh(true);
     RestartAnalysisInAnalyse();
-}
-
-void CMainFrame::Hint() {
-    // The training issue's command: the best move as a green arrow.
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::HelpHint));
-}
-
-void CMainFrame::ShowThreat() {
-    if (context_.engine.State() == kEngineThinking) return;
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::HelpShowThreat));
 }
 
 void CMainFrame::Help() {

@@ -25,7 +25,7 @@ CMainView::CMainView(QWidget* parent, FrameContext& context, CommandSink& comman
     setObjectName(QStringLiteral("mainView"));
     board_ = new BoardViewType(&context.game.position, context.config, context.boardArt, movePath,
                                *this, context.dialogs, this);
-    notation_ = new NotationViewType(this, context.game);
+    notation_ = new NotationViewType(this, context.game, context.catalog);
     clock_ = new ClockViewType(this, context.clock, context.game.position);
     engineInfo_ = new EngineInfoViewType(this, context.engine);
     const struct {

@@ -11,8 +11,9 @@
 
 namespace velmora::views {
 
-CNotationPlaceholder::CNotationPlaceholder(QWidget* parent, game::ChessGame& game)
-    : QFrame(parent), game_(game) {
+CNotationPlaceholder::CNotationPlaceholder(QWidget* parent, game::ChessGame& game,
+                                           const app::MessageCatalog& catalog)
+    : QFrame(parent), game_(game), catalog_(catalog) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
@@ -21,7 +22,14 @@ CNotationPlaceholder::CNotationPlaceholder(QWidget* parent, game::ChessGame& gam
 void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QString text = QString::fromStdU16String(game::BuildMoveText(game_.tree));
+    QString prompt;
+    if (game_.TacticsMode)
+        prompt = QString::fromStdU16String(catalog_.Text(
+                     game_.position.whiteToMove ? app::MessageKey::TacticsWhiteToMove
+                                                : app::MessageKey::TacticsBlackToMove)) +
+                 QLatin1Char('\n');
+    const QString moves = QString::fromStdU16String(game::BuildMoveText(game_.tree));
+    const QString text = prompt + moves;
     QTextDocument document;
     document.setDefaultFont(font());
     document.setPlainText(text);
@@ -29,7 +37,7 @@ void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
     const game::MoveNode* current = game_.Current();
     if (!current->IsRoot()) {
         // The current move from its offset up to the next blank.
-        const int start = current->textOffset;
+        const int start = static_cast<int>(prompt.size()) + current->textOffset;
         int end = text.indexOf(u' ', start);
         if (end < 0) end = text.size();
         QTextCursor cursor(&document);
@@ -43,7 +51,7 @@ void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
     qreal top = 0;
     if (!current->IsRoot()) {
         QTextCursor cursor(&document);
-        cursor.setPosition(current->textOffset);
+        cursor.setPosition(static_cast<int>(prompt.size()) + current->textOffset);
         const QTextBlock block = cursor.block();
         const QTextLayout* layout = block.layout();
         const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());

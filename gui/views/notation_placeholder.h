@@ -1,9 +1,11 @@
 // A plain notation until the real notation view arrives: the game's move
-// text wrapped to the view, the current move in red, kept in sight.
+// text wrapped to the view, the current move in red, kept in sight; during
+// tactics training the prompt above it.
 #pragma once
 
 #include <QFrame>
 
+#include "app/message_catalog.h"
 #include "game/chess_game.h"
 
 namespace velmora::views {
@@ -12,7 +14,8 @@ class CNotationPlaceholder : public QFrame {
     Q_OBJECT
 
   public:
-    CNotationPlaceholder(QWidget* parent, game::ChessGame& game);
+    CNotationPlaceholder(QWidget* parent, game::ChessGame& game,
+                         const app::MessageCatalog& catalog);
 
     // The next paint lays the text out again (a refresh of the views).
     void ResetChecksum() { update(); }
@@ -22,6 +25,7 @@ class CNotationPlaceholder : public QFrame {
 
   private:
     game::ChessGame& game_;
+    const app::MessageCatalog& catalog_;
 };
 
 }  // namespace velmora::views
