@@ -230,9 +230,16 @@ void CMainFrame::Help() {
     std::vector<std::filesystem::path> candidates;
     for (const std::u16string& name :
          {context_.catalog.Text(MessageKey::HelpFileLanguage),
-          context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.htp")}) {
+          context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.html")}) {
         if (!app::IsBareFileName(name)) continue;
-        const std::string file = app::EncodeUtf8(name);
+        std::filesystem::path file = app::EncodeUtf8(name);
+        // A message file of the handheld names its ".htp" pages; here they
+        // ship as ".html", which every browser shows.
+        if (file.extension() == ".htp") {
+            const std::filesystem::path html =
+                std::filesystem::path(file).replace_extension(".html");
+            candidates.push_back(context_.assetsDirectory / "help" / html);
+        }
         candidates.push_back(context_.assetsDirectory / "help" / file);
         candidates.push_back(context_.assetsDirectory / file);
     }

@@ -500,13 +500,19 @@ TEST_F(Commands, AboutShowsTheHashSizeAndHelpOpensTheLanguagesPage) {
     // The help pages arrive with the manual; a page that is there opens.
     const std::filesystem::path assets = dir / "assets";
     std::filesystem::create_directories(assets / "help");
-    test_support::WriteBytes(assets / "help" / "VelmoraEnglish.htp", "<html></html>");
+    test_support::WriteBytes(assets / "help" / "VelmoraEnglish.html", "<html></html>");
     context->assetsDirectory = assets;
     FrameContext helpContext = *context;
     CMainFrame helpFrame(helpContext);
     helpFrame.OnCommand(ID_HELP_HELP);
-    EXPECT_EQ(platform.helpPages, std::vector<std::string>{"VelmoraEnglish.htp#Main_Contents"});
-    std::filesystem::remove(assets / "help" / "VelmoraEnglish.htp");
+    EXPECT_EQ(platform.helpPages, std::vector<std::string>{"VelmoraEnglish.html#Main_Contents"});
+    // A catalogue installed before the manual shipped names the ".htp" page.
+    catalog.LoadFromBytes("HelpFileLanguage,\"VelmoraDeutsch.htp\"\n");
+    test_support::WriteBytes(assets / "help" / "VelmoraDeutsch.html", "<html></html>");
+    helpFrame.OnCommand(ID_HELP_HELP);
+    EXPECT_EQ(platform.helpPages.back(), "VelmoraDeutsch.html#Main_Contents");
+    std::filesystem::remove(assets / "help" / "VelmoraDeutsch.html");
+    std::filesystem::remove(assets / "help" / "VelmoraEnglish.html");
     const int beeps = platform.beeps;
     helpFrame.OnCommand(ID_HELP_HELP);
     EXPECT_EQ(platform.beeps, beeps + 1);
