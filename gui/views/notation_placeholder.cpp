@@ -19,25 +19,49 @@ CNotationPlaceholder::CNotationPlaceholder(QWidget* parent, game::ChessGame& gam
     setBackgroundRole(QPalette::Base);
 }
 
+QString CNotationPlaceholder::Prompt() const {
+    if (!game_.TacticsMode) return {};
+    // The trainee's side: the side to move at the puzzle's start.
+    const std::string& fen = game_.header.fen;
+    const std::size_t blank = fen.find(' ');
+    const bool traineeWhite = blank == std::string::npos || fen.compare(blank + 1, 1, "b") != 0;
+    return QString::fromStdU16String(catalog_.Text(traineeWhite
+                                                       ? app::MessageKey::TacticsWhiteToMove
+                                                       : app::MessageKey::TacticsBlackToMove)) +
+           QLatin1Char('\n');
+}
+
+int CNotationPlaceholder::PromptLength() const {
+    return static_cast<int>(Prompt().size());
+}
+
+QString CNotationPlaceholder::DisplayedText() const {
+    QString moves = QString::fromStdU16String(game::BuildMoveText(game_.tree));
+    if (game_.TacticsMode) {
+        // The solution stays hidden: only the moves played so far.
+        const game::MoveNode* current = game_.Current();
+        if (current->IsRoot()) {
+            moves.clear();
+        } else if (const int end = moves.indexOf(u' ', current->textOffset); end >= 0) {
+            moves.truncate(end);
+        }
+    }
+    return Prompt() + moves;
+}
+
 void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    QString prompt;
-    if (game_.TacticsMode)
-        prompt = QString::fromStdU16String(catalog_.Text(
-                     game_.position.whiteToMove ? app::MessageKey::TacticsWhiteToMove
-                                                : app::MessageKey::TacticsBlackToMove)) +
-                 QLatin1Char('\n');
-    const QString moves = QString::fromStdU16String(game::BuildMoveText(game_.tree));
-    const QString text = prompt + moves;
+    const game::MoveNode* current = game_.Current();
+    const QString text = DisplayedText();
+    const int prompt = PromptLength();
     QTextDocument document;
     document.setDefaultFont(font());
     document.setPlainText(text);
     document.setTextWidth(std::max(10, width() - 4));
-    const game::MoveNode* current = game_.Current();
     if (!current->IsRoot()) {
         // The current move from its offset up to the next blank.
-        const int start = static_cast<int>(prompt.size()) + current->textOffset;
+        const int start = prompt + current->textOffset;
         int end = text.indexOf(u' ', start);
         if (end < 0) end = text.size();
         QTextCursor cursor(&document);
@@ -51,7 +75,7 @@ void CNotationPlaceholder::paintEvent(QPaintEvent* event) {
     qreal top = 0;
     if (!current->IsRoot()) {
         QTextCursor cursor(&document);
-        cursor.setPosition(static_cast<int>(prompt.size()) + current->textOffset);
+        cursor.setPosition(prompt + current->textOffset);
         const QTextBlock block = cursor.block();
         const QTextLayout* layout = block.layout();
         const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());

@@ -17,6 +17,10 @@ class CNotationPlaceholder : public QFrame {
     CNotationPlaceholder(QWidget* parent, game::ChessGame& game,
                          const app::MessageCatalog& catalog);
 
+    // What the view shows: the moves, or during training the prompt and
+    // the moves played so far (never the stored solution).
+    QString DisplayedText() const;
+
     // The next paint lays the text out again (a refresh of the views).
     void ResetChecksum() { update(); }
 
@@ -24,6 +28,9 @@ class CNotationPlaceholder : public QFrame {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QString Prompt() const;
+    int PromptLength() const;
+
     game::ChessGame& game_;
     const app::MessageCatalog& catalog_;
 };
