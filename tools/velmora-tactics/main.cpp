@@ -35,10 +35,10 @@ int Usage() {
                  "      checks every puzzle of FILE against the engine as build decided it\n"
                  "options:\n"
                  "  --engine PROGRAM    the UCI engine (default: stockfish)\n"
-                 "  --depth N           search depth of every decision (default 16)\n"
-                 "  --screen-depth N    depth of the first look at a position (default 8)\n"
+                 "  --depth N           search depth of every decision (default 12)\n"
+                 "  --screen-depth N    depth of the first look at a position (default 6)\n"
                  "  --jobs N            engines at once, one thread each (default 4)\n"
-                 "  --hash MB           hash of each engine (default 64)\n";
+                 "  --hash MB           hash of each engine (default 16)\n";
     return 2;
 }
 

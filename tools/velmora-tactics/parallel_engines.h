@@ -17,7 +17,7 @@ namespace velmora::tactics {
 
 struct EngineSettings {
     std::vector<std::string> command{"stockfish"};
-    int hashMB = 64;
+    int hashMB = 16;
     int jobs = 4;
 };
 

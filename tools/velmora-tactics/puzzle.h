@@ -31,8 +31,8 @@ struct Puzzle {
 };
 
 struct BuildSettings {
-    int depth = 16;       // every search that decides a puzzle
-    int screenDepth = 8;  // the first look at a source position
+    int depth = 12;       // every search that decides a puzzle
+    int screenDepth = 6;  // the first look at a source position
     int maxSteps = 5;     // trainee moves at most
 };
 
