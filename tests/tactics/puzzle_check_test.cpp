@@ -173,5 +173,22 @@ TEST_F(PuzzleCheck, PuzzlesRoundTripThroughTheirPgnFile) {
     EXPECT_EQ(read[0].error, "the defender has more than one reply");
 }
 
+TEST(SourcePositions, EpdIdsAndCountersAreReadCleanly) {
+    test_support::TempDir dir;
+    test_support::WriteBytes(dir / "s.epd",
+                             std::string("4k3/8/8/8/8/8/8/R5K1 w - - bm Ra8+; id \"T.1\";\r\n"
+                                         "not a position\r\n"
+                                         "4k3/8/8/8/8/8/8/R5K1 b - - id T.2") +
+                                 '\0' + "\n");
+    std::vector<SourcePosition> read;
+    ASSERT_TRUE(ReadEpdPositions(dir / "s.epd", "s.epd", read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].id, "T.1");
+    EXPECT_EQ(read[0].fen, "4k3/8/8/8/8/8/8/R5K1 w - - 0 1");
+    EXPECT_EQ(read[1].id, "T.2");  // the NUL the file ends the id with is gone
+    EXPECT_EQ(read[1].source, "s.epd");
+    EXPECT_FALSE(ReadEpdPositions(dir / "missing.epd", "missing.epd", read));
+}
+
 }  // namespace
 }  // namespace velmora::tactics

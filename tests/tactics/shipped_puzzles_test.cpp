@@ -2,6 +2,7 @@
 // sample of it checked again by the engine that decided it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -18,6 +19,14 @@ namespace {
 const std::filesystem::path kShipped = std::filesystem::path(VELMORA_ASSETS) / "Tactics.pgn";
 
 TEST(ShippedPuzzles, EveryPuzzleReadsAndStartsAtItsPositionEasiestFirst) {
+    // Plain text with CR LF lines: no control byte reaches a tag.
+    const std::string bytes = test_support::ReadBytes(kShipped);
+    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(),
+                            [](char c) {
+                                const auto u = static_cast<unsigned char>(c);
+                                return u < 0x20 && c != '\r' && c != '\n';
+                            }),
+              0);
     // The index goes beside the database: a copy keeps the assets untouched.
     test_support::TempDir dir;
     std::filesystem::copy_file(kShipped, dir / "Tactics.pgn");

@@ -1,5 +1,6 @@
 #include "source_positions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -49,7 +50,13 @@ bool ReadEpdPositions(const std::filesystem::path& file, const std::string& name
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Control bytes (some copies of the suites end an id with a NUL) would
+        // land in the puzzle's tags.
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return c == '\t'; }, ' ');
+        line.erase(std::remove_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                   line.end());
         std::istringstream words(line);
         std::string fields[4];
         for (std::string& f : fields) words >> f;
