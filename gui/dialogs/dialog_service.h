@@ -24,13 +24,13 @@ namespace velmora::dialogs {
 // games, search and switch to another database on `database`.
 struct SelectGameRequest {
     database::GameDatabase& database;
-    std::array<std::int32_t, 4> flags;         // the Nr., Date, Event, Result boxes
+    std::array<bool, 4> flags;                 // the Nr., Date, Event, Result boxes
     std::array<std::int32_t, 5> columnWidths;  // of the list
 };
 struct SelectGameResult {
     bool accepted = false;
     std::int32_t game = 0;                       // the game chosen in `database`
-    std::array<std::int32_t, 4> flags{};         // kept only on OK
+    std::array<bool, 4> flags{};                 // kept only on OK
     std::array<std::int32_t, 5> columnWidths{};  // kept however the dialog closed
 };
 

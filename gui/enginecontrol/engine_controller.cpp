@@ -115,7 +115,7 @@ std::int32_t EngineController::Start(const std::filesystem::path& engineDirector
 
 void EngineController::SendParameters() {
     if (!engineRunning_) return;
-    auto flag = [](std::int32_t on) { return on ? "true" : "false"; };
+    auto flag = [](bool on) { return on ? "true" : "false"; };
     engine_.SetParam("Ponder", flag(config_.permanentBrain));
     engine_.SetParam("Prefer Open Positions", flag(config_.preferOpen));
     engine_.SetParam("Keep Hash Tables", flag(config_.learning));

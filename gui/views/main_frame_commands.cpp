@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/file_names.h"
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "database/game_io.h"
 #include "game/pgn_reader.h"
 #include "game/pgn_writer.h"
@@ -247,7 +247,7 @@ void CMainFrame::Help() {
          {context_.catalog.Text(MessageKey::HelpFileLanguage),
           context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.htp")}) {
         if (!app::IsBareFileName(name)) continue;
-        const std::string file = app::EncodeUtf8(name);
+        const std::string file = chess::EncodeUtf8(name);
         candidates.push_back(context_.assetsDirectory / "help" / file);
         candidates.push_back(context_.assetsDirectory / file);
     }
@@ -262,7 +262,7 @@ void CMainFrame::Help() {
 
 void CMainFrame::About() {
     dialogs::AboutInfo info;
-    info.productName = app::DecodeText(app::VersionText());
+    info.productName = chess::DecodeText(app::VersionText());
     while (!info.productName.empty() && info.productName.back() == u'\n')
         info.productName.pop_back();
     info.hashText = context_.catalog.Format(MessageKey::HashSize, context_.engine.HashKB());
@@ -355,7 +355,7 @@ void CMainFrame::SwitchLayout() {
 }
 
 void CMainFrame::FlipBoard() {
-    context_.config.flipBoard = context_.config.flipBoard ? 0 : 1;
+    context_.config.flipBoard = !context_.config.flipBoard;
     Refresh(true);
 }
 
