@@ -193,9 +193,14 @@ void CMainFrame::StopReplay() {
 void CMainFrame::Options() {
     game::ChessGame& game = context_.game;
     app::AppConfig& config = context_.config;
-    const dialogs::OptionsResult result = context_.dialogs.Options({config, game.playMode});
+    const dialogs::OptionsRequest request{config, context_.engine.Level(), game.playMode,
+                                          context_.engine.AffordableHashKB(),
+                                          context_.platform.OnlineHost()};
+    const dialogs::OptionsResult result = context_.dialogs.Options(request);
     if (!result.accepted) return;
     config.optionsStartPage = result.startPage;
+    // The address lives in the desktop settings, apart from the pages below.
+    if (result.onlineHost) context_.platform.SetOnlineHost(*result.onlineHost);
     if (!result.changed || !result.settings) return;
     context_.engine.Stop();
     const app::AppConfig& chosen = *result.settings;
@@ -224,6 +229,7 @@ void CMainFrame::Options() {
     mainView_->Board()->ReloadPieces();
     mainView_->Board()->ReloadBoard();
     if (config.maxHashMB != oldHashMB) context_.engine.SetMaximumHash(config.maxHashMB * 1024);
+    if (result.level) context_.engine.SetLevel(*result.level);
     context_.engine.SendParameters();
     Refresh(true);
     RestartAnalysisInAnalyse();
