@@ -16,6 +16,8 @@ namespace velmora::dialogs {
 class CPropSheetOptions;
 
 class COptionsDlg : public QDialog {
+    Q_OBJECT
+
   public:
     COptionsDlg(const OptionsRequest& request, const app::MessageCatalog& catalog,
                 views::BoardArt& art, QWidget* parent = nullptr);
