@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "dialogs/dialog_text.h"
@@ -22,6 +23,8 @@ COptionsDlg::COptionsDlg(const OptionsRequest& request, const app::MessageCatalo
     setWindowTitle(QStringLiteral("Options"));
     sheet_ = new CPropSheetOptions(request, catalog, art, this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(CatalogText(catalog, app::MessageKey::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &COptionsDlg::reject);
     auto* layout = new QVBoxLayout(this);
