@@ -8,7 +8,7 @@
 #include "app/english_messages.h"
 #include "app/file_names.h"
 #include "app/message_catalog.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "support/temp_dir.h"
 
 namespace velmora::app {
@@ -34,12 +34,12 @@ TEST(ShippedMessagesTest, EveryFileLoadsCompletelyWithUsableTexts) {
         sawEnglish |= file.filename() == "English.msg";
         MessageCatalog catalog;
         const auto diagnostics = catalog.Load(file);
-        for (const auto& d : diagnostics) ADD_FAILURE() << EncodeUtf8(d);
+        for (const auto& d : diagnostics) ADD_FAILURE() << chess::EncodeUtf8(d);
         for (std::size_t i = 0; i < kMessageKeyCount; ++i) {
             const auto key = static_cast<MessageKey>(i);
             EXPECT_FALSE(catalog.Text(key).empty()) << KeyName(key);
             EXPECT_TRUE(catalog.FormatMatches(key))
-                << KeyName(key) << ": " << EncodeUtf8(catalog.Text(key));
+                << KeyName(key) << ": " << chess::EncodeUtf8(catalog.Text(key));
         }
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFile)));
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFileLanguage)));
@@ -83,10 +83,10 @@ TEST(ShippedMessagesTest, EveryLanguageOpensItsOwnCompleteManual) {
         SCOPED_TRACE(file.filename().string());
         MessageCatalog catalog;
         catalog.Load(file);
-        const std::string name = EncodeUtf8(catalog.Text(MessageKey::HelpFileLanguage));
+        const std::string name = chess::EncodeUtf8(catalog.Text(MessageKey::HelpFileLanguage));
         EXPECT_TRUE(pages.insert(name).second) << name << " is another language's page";
         EXPECT_TRUE(std::filesystem::is_regular_file(
-            help / EncodeUtf8(catalog.Text(MessageKey::HelpFile))));
+            help / chess::EncodeUtf8(catalog.Text(MessageKey::HelpFile))));
         const std::string page = ReadBytes(help / name);
         ASSERT_FALSE(page.empty()) << name;
         // Every section of the English manual, and every link inside the page leads somewhere.
