@@ -15,14 +15,15 @@ constexpr int kLevelTimeControls = 4;
 QString Part(std::int64_t value, QChar separator) {
     // From an hour on, hours and minutes.
     if (value >= 3600) value /= 60;
-    return QStringLiteral("%1%2%3").arg(value / 60).arg(separator).arg(value % 60, 2, 10,
-                                                                      QLatin1Char('0'));
+    return QStringLiteral("%1%2%3")
+        .arg(value / 60)
+        .arg(separator)
+        .arg(value % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
 
-CClockView::CClockView(QWidget* parent, FrameContext& context)
-    : QFrame(parent), context_(context) {
+CClockView::CClockView(QWidget* parent, FrameContext& context) : QFrame(parent), context_(context) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     connect(&timer_, &QTimer::timeout, this, [this] {
         CheckTimeLoss();

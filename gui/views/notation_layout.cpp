@@ -117,7 +117,8 @@ std::int32_t NotationLayout::OffsetAt(int line, int x) const {
         while (j < end && text_[j] != QLatin1Char(' ')) ++j;
         // A token reaches to the next one; left of the first token (its
         // indent, the margin) counts as that token.
-        const int right = kLeftMargin + Width(QStringView(text_).mid(start, j - start)) + blankWidth_;
+        const int right =
+            kLeftMargin + Width(QStringView(text_).mid(start, j - start)) + blankWidth_;
         if (x < right) return i;
         i = j;
     }

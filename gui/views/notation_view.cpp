@@ -1,11 +1,12 @@
 #include "views/notation_view.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <qdrawutil.h>
 
 #include "game/game_header.h"
 #include "game/notation_text.h"
@@ -231,8 +232,8 @@ void CNotationView::Layout(const std::u16string& text) {
     layout_.Run(shown_, viewport()->width(), font(), inComment);
 
     const int currentLine = context_.game.Current()->IsRoot() ? 0 : layout_.LineOf(CurrentOffset());
-    largestScroll_ = layout_.LineCount() + (mode_ == Wide ? 3 : 0) + (HasResult() ? 1 : 0) -
-                     VisibleLines();
+    largestScroll_ =
+        layout_.LineCount() + (mode_ == Wide ? 3 : 0) + (HasResult() ? 1 : 0) - VisibleLines();
     largestScroll_ = std::max(0, largestScroll_);
     scroll_ = std::min(currentLine, largestScroll_);
     SetScrollRange();
@@ -275,20 +276,21 @@ QString CNotationView::CompactText() const {
         const EngineSnapshot snapshot = context_.engine.Snapshot();
         if (snapshot.lines.empty() || snapshot.lines.front().text.empty()) return {};
         const EngineSnapshot::Line& line = snapshot.lines.front();
-        return QStringLiteral(" %1  %2")
-            .arg(QString::fromStdString(line.score), QString::fromStdString(line.text));
+        return QStringLiteral(" %1  %2").arg(QString::fromStdString(line.score),
+                                             QString::fromStdString(line.text));
     }
     if (game.TacticsMode)
-        return QString::fromStdU16String(catalog.Text(
-            game.position.whiteToMove ? MessageKey::TacticsWhiteToMove
-                                      : MessageKey::TacticsBlackToMove));
+        return QString::fromStdU16String(catalog.Text(game.position.whiteToMove
+                                                          ? MessageKey::TacticsWhiteToMove
+                                                          : MessageKey::TacticsBlackToMove));
     const game::MoveNode* current = game.Current();
     if (current->IsRoot())
         return context_.clock ? QString::fromStdU16String(context_.clock->LevelDescription())
                               : QString();
     return QString::fromStdU16String(catalog.Text(MessageKey::LastMove)) +
-           QStringLiteral("%1.%2").arg(current->moveNumber).arg(
-               current->IsBlackMove() ? QStringLiteral("..") : QString()) +
+           QStringLiteral("%1.%2")
+               .arg(current->moveNumber)
+               .arg(current->IsBlackMove() ? QStringLiteral("..") : QString()) +
            QString::fromLatin1(current->sanLocal);
 }
 
@@ -298,8 +300,7 @@ void CNotationView::PaintCompact(QPainter& painter) {
     // The analysis reads from its start; the other texts sit in the middle.
     const bool analysis = context_.game.playMode == game::Analyse;
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width());
-    painter.drawText(area, Qt::AlignVCenter | (analysis ? Qt::AlignLeft : Qt::AlignHCenter),
-                     shown);
+    painter.drawText(area, Qt::AlignVCenter | (analysis ? Qt::AlignLeft : Qt::AlignHCenter), shown);
 }
 
 void CNotationView::PaintText(QPainter& painter) {

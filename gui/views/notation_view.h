@@ -35,8 +35,8 @@ class CNotationView : public QAbstractScrollArea {
     // The colour of the current move.
     static inline const QColor kCurrentMove{255, 0, 0};
 
-    CNotationView(QWidget* parent, FrameContext& context, CommandSink& commands,
-                  MovePath& movePath, NotationViewHost& host);
+    CNotationView(QWidget* parent, FrameContext& context, CommandSink& commands, MovePath& movePath,
+                  NotationViewHost& host);
 
     // The next paint lays the text out again (a refresh of the views).
     void ResetChecksum();
