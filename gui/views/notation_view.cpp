@@ -208,11 +208,12 @@ void CNotationView::UpdateLayout() {
     const std::uint32_t sum = Checksum(text, CurrentOffset(), HasResult());
     // The checksum decides; the length and the current node guard it
     // against the rare text whose sum happens to be the same.
-    if (laidOut_ && sum == checksum_ && text.size() == laidOutLength_ &&
-        context_.game.Current() == laidOutCurrent_)
-        return;
-    checksum_ = sum;
-    Layout(text);
+    if (!laidOut_ || sum != checksum_ || text.size() != laidOutLength_ ||
+        context_.game.Current() != laidOutCurrent_) {
+        checksum_ = sum;
+        Layout(text);
+    }
+    SetCurrentHighlight();
 }
 
 void CNotationView::Layout(const std::u16string& text) {
@@ -324,38 +325,15 @@ void CNotationView::PaintText(QPainter& painter) {
                          name(game.header.black, false));
     }
 
-    game::ColourRuns& runs = game.tree.Runs();
-    const game::MoveNode* current = game.Current();
-    if (current->IsRoot() || current->textOffset >= shown_.size()) {
-        runs.ClearHighlight();
-    } else {
-        const std::int32_t first = current->textOffset;
-        qsizetype blank = shown_.indexOf(QLatin1Char(' '), first);
-        if (blank < 0) blank = shown_.size();
-        runs.SetHighlight(first, static_cast<std::int32_t>(blank) - 1,
-                          {static_cast<std::uint8_t>(kCurrentMove.red()),
-                           static_cast<std::uint8_t>(kCurrentMove.green()),
-                           static_cast<std::uint8_t>(kCurrentMove.blue())});
-    }
-
     const int textTop = top + HeaderHeight();
     const int lines = layout_.LineCount();
     const int firstLine = std::max(0, -textTop / lineHeight);
     for (int line = firstLine; line < lines; ++line) {
         const int y = textTop + line * lineHeight;
         if (y >= height) break;
-        const std::int32_t end = layout_.LineEnd(line);
-        std::int32_t at = layout_.LineStarts()[static_cast<std::size_t>(line)];
-        int x = kTextLeft;
-        while (at < end) {
-            game::RgbColour following;
-            std::int32_t next = runs.NextColourChange(at, following);
-            if (next < 0 || next > end) next = end;
-            const QString piece = shown_.mid(at, next - at);
-            painter.setPen(ToQColor(runs.ColourAt(at)));
-            painter.drawText(x, y + metrics.ascent(), piece);
-            x += metrics.horizontalAdvance(piece);
-            at = next;
+        for (const Segment& segment : LineSegments(line)) {
+            painter.setPen(segment.colour);
+            painter.drawText(segment.x, y + metrics.ascent(), segment.text);
         }
     }
     if (HasResult()) {
@@ -363,6 +341,42 @@ void CNotationView::PaintText(QPainter& painter) {
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, y, width, lineHeight), Qt::AlignCenter, ResultLine());
     }
+}
+
+void CNotationView::SetCurrentHighlight() {
+    game::ColourRuns& runs = context_.game.tree.Runs();
+    const game::MoveNode* current = context_.game.Current();
+    if (current->IsRoot() || current->textOffset >= shown_.size()) {
+        runs.ClearHighlight();
+        return;
+    }
+    // From the move's first character to the blank after it.
+    const std::int32_t first = current->textOffset;
+    qsizetype blank = shown_.indexOf(QLatin1Char(' '), first);
+    if (blank < 0) blank = shown_.size();
+    runs.SetHighlight(first, static_cast<std::int32_t>(blank) - 1,
+                      {static_cast<std::uint8_t>(kCurrentMove.red()),
+                       static_cast<std::uint8_t>(kCurrentMove.green()),
+                       static_cast<std::uint8_t>(kCurrentMove.blue())});
+}
+
+std::vector<CNotationView::Segment> CNotationView::LineSegments(int line) const {
+    std::vector<Segment> segments;
+    if (line < 0 || line >= layout_.LineCount()) return segments;
+    const game::ColourRuns& runs = context_.game.tree.Runs();
+    const std::int32_t end = layout_.LineEnd(line);
+    std::int32_t at = layout_.LineStarts()[static_cast<std::size_t>(line)];
+    int x = kTextLeft;
+    while (at < end) {
+        game::RgbColour following;
+        std::int32_t next = runs.NextColourChange(at, following);
+        if (next < 0 || next > end) next = end;
+        const QString piece = shown_.mid(at, next - at);
+        segments.push_back({x, piece, ToQColor(runs.ColourAt(at))});
+        x += layout_.Width(piece);
+        at = next;
+    }
+    return segments;
 }
 
 QString CNotationView::ResultLine() const {

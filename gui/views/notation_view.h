@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <cstdint>
+#include <vector>
 
 #include "views/command_sink.h"
 #include "views/frame_context.h"
@@ -66,6 +67,14 @@ class CNotationView : public QAbstractScrollArea {
     // Where the character at `offset` is drawn (viewport coordinates; the
     // middle of its line), or an invalid point when it is not on the screen.
     QPoint PointOfOffset(std::int32_t offset) const;
+    // A piece of a line drawn in one colour, at x pixels from the left.
+    struct Segment {
+        int x = 0;
+        QString text;
+        QColor colour;
+    };
+    // How line `line` of the layout is drawn, the current move in red.
+    std::vector<Segment> LineSegments(int line) const;
     // The context menu, with the states it showed last.
     QMenu* ContextMenu() const { return menu_; }
     // The checksum of the text as last laid out.
@@ -91,6 +100,7 @@ class CNotationView : public QAbstractScrollArea {
     void PaintCompact(QPainter& painter);
     void PaintText(QPainter& painter);
     void PaintEnlargeButton(QPainter& painter);
+    void SetCurrentHighlight();
     QString ResultLine() const;
     bool HasResult() const;
     std::int32_t CurrentOffset() const;
