@@ -13,14 +13,32 @@ constexpr int kLeftMargin = 2;
 }  // namespace
 
 int NotationLayout::TokenWidth(QStringView token) {
-    // Most tokens are short and repeat; the cache holds them all, which for
-    // the longest games is a few thousand entries.
-    const QString key = token.toString();
+    // A move's number ("[123." or "45...") makes nearly every token of a
+    // long game unique, so it is measured a character at a time (digits,
+    // dots and brackets do not kern); the rest ("Nf3", "exd5)") repeats a
+    // great deal and is measured whole, once.
+    qsizetype split = 0;
+    const auto numberChar = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+               c == QLatin1Char('[') || c == QLatin1Char('(');
+    };
+    while (split < token.size() && numberChar(token[split])) ++split;
+    // "1-0" and the like have no move after their digits: measured whole.
+    if (split > 0 && token[split - 1] != QLatin1Char('.') && split < token.size()) split = 0;
+    int width = 0;
+    for (qsizetype i = 0; i < split; ++i) {
+        const char16_t c = token[i].unicode();
+        if (charWidths_[c & 0x7f] < 0) charWidths_[c & 0x7f] = metrics_.horizontalAdvance(token[i]);
+        width += charWidths_[c & 0x7f];
+    }
+    const QStringView rest = token.mid(split);
+    if (rest.isEmpty()) return width;
+    const QString key = rest.toString();
     const auto found = widths_.constFind(key);
-    if (found != widths_.constEnd()) return *found;
-    const int width = metrics_.horizontalAdvance(key);
-    widths_.insert(key, width);
-    return width;
+    if (found != widths_.constEnd()) return width + *found;
+    const int restWidth = metrics_.horizontalAdvance(key);
+    widths_.insert(key, restWidth);
+    return width + restWidth;
 }
 
 int NotationLayout::Width(QStringView piece) const {
@@ -35,6 +53,7 @@ void NotationLayout::Run(const QString& text, int width, const QFont& font,
         metrics_ = QFontMetrics(font);
         blankWidth_ = metrics_.horizontalAdvance(QLatin1Char(' '));
         widths_.clear();
+        charWidths_.fill(-1);
     }
     text_ = text;
     starts_.clear();

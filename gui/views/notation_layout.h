@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,7 +50,8 @@ class NotationLayout {
     QFontMetrics metrics_{QFont()};
     int blankWidth_ = 0;
     QString fontKey_;
-    QHash<QString, int> widths_;  // tokens repeat a great deal ("Nf3", "e5")
+    QHash<QString, int> widths_;         // tokens repeat a great deal ("Nf3", "e5")
+    std::array<int, 128> charWidths_{};  // of the characters of move numbers
 };
 
 }  // namespace velmora::views
