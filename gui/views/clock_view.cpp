@@ -84,8 +84,8 @@ bool CClockView::WhiteToMove() const {
 }
 
 QRect CClockView::SideToMoveDot() const {
-    // Four pixels on the handheld; a little larger with a larger font.
-    const int side = std::max(4, fontMetrics().height() / 3);
+    // Four pixels on the handheld; here half a line of text, so it is seen.
+    const int side = std::max(4, fontMetrics().height() / 2);
     const QRect area = contentsRect();
     return WhiteToMove() ? QRect(area.left() + 1, area.top() + 1, side, side)
                          : QRect(area.right() - side, area.top() + 1, side, side);

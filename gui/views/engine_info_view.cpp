@@ -106,6 +106,8 @@ void CEngineInfoView::paintEvent(QPaintEvent* event) {
     const int lineHeight = metrics.lineSpacing();
     const int side = metrics.averageCharWidth() / 2;
     QRect area = contentsRect().adjusted(side, lineHeight / 4, -side, -lineHeight / 4);
+    // A long line ends at the text area's edge, not over the frame.
+    painter.setClipRect(area);
     // The buttons share the first line; its text keeps clear of them.
     const int buttonsLeft = FewerLinesButton().left();
     for (const QString& item : shown.items) {
@@ -128,6 +130,7 @@ void CEngineInfoView::paintEvent(QPaintEvent* event) {
         }
     }
     if (!ButtonsShown()) return;
+    painter.setClipping(false);
     const QBrush grey(kButtonGrey);
     painter.setPen(Qt::black);
     for (const bool more : {false, true}) {
