@@ -151,6 +151,10 @@ struct AddMoveCase {
     std::string current;
 };
 
+void PrintTo(const AddMoveCase& c, std::ostream* out) {
+    *out << c.button;
+}
+
 class AddMoveButtons : public NotationDialogs, public ::testing::WithParamInterface<AddMoveCase> {};
 
 TEST_P(AddMoveButtons, DecideWhereTheNewMoveGoes) {

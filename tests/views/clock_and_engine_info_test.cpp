@@ -26,6 +26,10 @@ struct ClockCase {
     const char* shown;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ClockTimes : public ClockView, public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(ClockTimes, ShowTheTimeLeftAtClockLevelsAndTheMoveTimeOtherwise) {
@@ -147,6 +151,10 @@ struct LinesCase {
     bool more;
     int after;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnalysisLinesButtons : public EngineInfo, public ::testing::WithParamInterface<LinesCase> {};
 

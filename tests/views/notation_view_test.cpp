@@ -190,6 +190,10 @@ struct ScrollCase {
     int largest;
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NotationScroll : public NotationView, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(NotationScroll, TwentyLinesWithEightVisible) {
