@@ -217,6 +217,7 @@ void CNotationView::UpdateLayout() {
 }
 
 void CNotationView::Layout(const std::u16string& text) {
+    ++layoutRuns_;
     laidOut_ = true;
     laidOutLength_ = text.size();
     laidOutCurrent_ = context_.game.Current();

@@ -77,6 +77,8 @@ class CNotationView : public QAbstractScrollArea {
     std::vector<Segment> LineSegments(int line) const;
     // The context menu, with the states it showed last.
     QMenu* ContextMenu() const { return menu_; }
+    // How often the text was laid out (a repaint alone never lays it out).
+    int LayoutRuns() const { return layoutRuns_; }
     // The checksum of the text as last laid out.
     static std::uint32_t Checksum(const std::u16string& text, std::int32_t currentOffset,
                                   bool hasResult);
@@ -119,6 +121,7 @@ class CNotationView : public QAbstractScrollArea {
     std::size_t laidOutLength_ = 0;
     const game::MoveNode* laidOutCurrent_ = nullptr;
     bool laidOut_ = false;
+    int layoutRuns_ = 0;
     int scroll_ = 0;
     int largestScroll_ = 0;
 

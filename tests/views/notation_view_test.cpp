@@ -145,6 +145,26 @@ TEST_F(NotationView, TopLevelVariationsStandOnTheirOwnLinesNestedOnesStayInline)
     EXPECT_EQ(ColourOf(2, QStringLiteral("3.Bb5")), CNotationView::kCurrentMove);
 }
 
+TEST_F(NotationView, TheTextIsLaidOutAgainOnlyWhenItOrTheCurrentMoveChanged) {
+    Load("1.e4 e5 2.Nf3 Nc6 *");
+    const auto repaint = [this] {
+        Notation()->viewport()->repaint();
+        return Notation()->LayoutRuns();
+    };
+    const int runs = repaint();
+    EXPECT_EQ(repaint(), runs) << "a repaint alone";
+    game.StepBack(false);
+    EXPECT_EQ(repaint(), runs + 1) << "another current move";
+    EXPECT_EQ(repaint(), runs + 1);
+    game.header.result = game::ResultDraw;
+    EXPECT_EQ(repaint(), runs + 2) << "a result line";
+    game.Current()->comment = "quiet";
+    game.tree.InvalidateText();
+    EXPECT_EQ(repaint(), runs + 3) << "another text";
+    frame->MainView()->RefreshViews(false);
+    EXPECT_EQ(repaint(), runs + 4) << "a refresh of the views";
+}
+
 TEST_F(NotationView, ATapOnAMoveOrItsCommentReplaysItThroughTheMovePath) {
     Load("1.e4 {best by test} e5 2.Nf3 Nc6 *");
     ASSERT_EQ(CurrentSan(), "Nc6");
