@@ -122,9 +122,17 @@ void CMainView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             command = ID_EDIT_GOTO_END;
             break;
-        case Qt::Key_Home:
+        case Qt::Key_Home: {
+            // The start of the game: Go To Start stops at each branch point
+            // on the way, so it is posted once more per variation level.
+            int branches = 0;
+            for (const game::MoveNode* n = context_.game.Current(); n && !n->IsRoot();
+                 n = n->parent)
+                branches += n->IsMainContinuation() ? 0 : 1;
+            for (int i = 0; i < branches; ++i) commands_.PostCommand(ID_EDIT_GOTO_START);
             command = ID_EDIT_GOTO_START;
             break;
+        }
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             // The notation scrolls; the game stays where it is.

@@ -275,6 +275,13 @@ TEST_F(NotationView, WheelAndPageKeysScrollHomeAndEndGoToTheStartAndEnd) {
     EXPECT_TRUE(game.Current()->IsRoot());
     Key(Qt::Key_End);
     EXPECT_EQ(CurrentSan(), "e4");
+
+    // Home from inside a nested variation goes all the way to the start.
+    Load("1.e4 e5 2.Nf3 (2.f4 exf4 (2...d5 3.exd5)) 2...Nc6 *");
+    ClickText(QStringLiteral("3.exd5"));
+    ASSERT_EQ(CurrentSan(), "exd5");
+    Key(Qt::Key_Home);
+    EXPECT_TRUE(game.Current()->IsRoot());
 }
 
 TEST_F(NotationView, TheContextMenusStatesAtTheStartAndInsideAVariation) {
