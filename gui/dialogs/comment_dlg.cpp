@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "chess/text_encoding.h"
 #include "game/nag_table.h"
-#include "game/text_codec.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -61,7 +61,7 @@ CCommentDlg::CCommentDlg(const game::MoveNode& node, const app::MessageCatalog& 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("commentText"));
     text_->setAccessibleName(Plain(catalog.Text(MessageKey::Text)));
-    text_->setPlainText(QString::fromStdU16String(game::DecodeGameText(start_.comment)));
+    text_->setPlainText(QString::fromStdU16String(chess::DecodeText(start_.comment)));
     text_->setTabChangesFocus(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -84,7 +84,7 @@ game::CommentEdit CCommentDlg::Edit() const {
     game::CommentEdit edit = start_;
     for (int group = 0; group < 3; ++group)
         edit.selected[group] = lists_[static_cast<std::size_t>(group)]->currentIndex();
-    edit.comment = game::EncodeGameText(text_->toPlainText().toStdU16String());
+    edit.comment = chess::EncodeUtf8(text_->toPlainText().toStdU16String());
     return edit;
 }
 

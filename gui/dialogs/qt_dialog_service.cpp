@@ -11,17 +11,18 @@
 #include <QVBoxLayout>
 
 #include "app/desktop_texts.h"
+#include "chess/text_encoding.h"
 #include "dialogs/about_dlg.h"
 #include "dialogs/add_move_dlg.h"
 #include "dialogs/comment_dlg.h"
 #include "dialogs/language_dlg.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/options_dlg.h"
 #include "dialogs/promotion_dlg.h"
 #include "dialogs/select_line_dlg.h"
 #include "dialogs/setup_position_dlg.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
-#include "game/text_codec.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -72,11 +73,9 @@ GameDetailsResult QtDialogService::GameDetails(const GameDetailsRequest& request
 }
 
 OptionsResult QtDialogService::Options(const OptionsRequest& request) {
-    NotAvailable(catalog_.Text(MessageKey::EditOptions));
-    OptionsResult result;
-    result.startPage = request.config.optionsStartPage;
-    result.playMode = request.playMode;
-    return result;
+    COptionsDlg dialog(request, catalog_, art_, parent_);
+    dialog.exec();
+    return dialog.Result();
 }
 
 std::optional<chess::GuiPosition> QtDialogService::SetupPosition(

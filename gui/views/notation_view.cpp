@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "chess/text_encoding.h"
 #include "game/game_header.h"
 #include "game/notation_text.h"
-#include "game/text_codec.h"
 #include "views/command_ids.h"
 
 namespace velmora::views {
@@ -315,7 +315,7 @@ void CNotationView::PaintText(QPainter& painter) {
 
     if (mode_ == Wide) {
         const auto name = [&](const std::string& stored, bool white) {
-            if (!stored.empty()) return QString::fromStdU16String(game::DecodeGameText(stored));
+            if (!stored.empty()) return QString::fromStdU16String(chess::DecodeText(stored));
             const bool engineSide = (game.engineWhite != 0) == white;
             return QString::fromStdU16String(
                 context_.catalog.Text(engineSide ? MessageKey::Velmora : MessageKey::Player));
