@@ -93,10 +93,10 @@ TEST_F(Training, AWrongMoveIsRefusedYesShowsTheSolutionAndTheRightMoveGetsItsRep
     Ship(PuzzleGame(1, kRookCheck, "1. Ra8+ Kd7 2. Ra7+"));
     Trigger(ID_FILE_TACTICS_TRAINING);
     ASSERT_EQ(game.TacticsMode, 1);
-    // The prompt, and nothing of the solution.
+    // The prompt instead of the moves, which would give the solution away.
     const QString prompt =
         QString::fromStdU16String(catalog.Text(app::MessageKey::TacticsWhiteToMove));
-    EXPECT_EQ(frame->MainView()->Notation()->DisplayedText(), prompt + "\n");
+    EXPECT_EQ(frame->MainView()->Notation()->CompactText(), prompt);
 
     dialogs.answers = {true};
     UserMove(Sq("a1"), Sq("a7"));
@@ -110,9 +110,7 @@ TEST_F(Training, AWrongMoveIsRefusedYesShowsTheSolutionAndTheRightMoveGetsItsRep
 
     UserMove(Sq("a1"), Sq("a8"));
     EXPECT_EQ(CurrentSan(), "Kd7");  // the puzzle's reply, played for the defender
-    const QString shown = frame->MainView()->Notation()->DisplayedText();
-    EXPECT_TRUE(shown.startsWith(prompt + "\n1.")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("Kd7")) << shown.toStdString();
+    EXPECT_EQ(frame->MainView()->Notation()->CompactText(), prompt);
     EXPECT_EQ(dialogs.questions.size(), 1u);
     dialogs.answers = {false};
     UserMove(Sq("a8"), Sq("a7"));
