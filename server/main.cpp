@@ -16,8 +16,10 @@
 #include "http_server.h"
 #include "pgn_game_store.h"
 #include "position_index.h"
+#ifdef VELMORA_WITH_POSTGRES
 #include "postgres_game_store.h"
 #include "postgres_import.h"
+#endif
 #include "server_options.h"
 #include "service.h"
 
@@ -102,6 +104,10 @@ int Import(const std::vector<std::string>& args) {
         std::cerr << "velmora-server import: " << error << "\n" << ServerUsage;
         return 2;
     }
+#ifndef VELMORA_WITH_POSTGRES
+    std::cerr << "velmora-server import: this velmora-server was built without PostgreSQL\n";
+    return 1;
+#else
     // The first SIGINT or SIGTERM ends the import after rolling back the
     // batch under way; a second one ends it at once (the database rolls it
     // back all the same).
@@ -121,6 +127,7 @@ int Import(const std::vector<std::string>& args) {
         default:
             return 1;
     }
+#endif
 }
 
 }  // namespace
@@ -148,6 +155,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<GameStore>> stores;
     if (options->postgres) {
+#ifndef VELMORA_WITH_POSTGRES
+        Log("this velmora-server was built without PostgreSQL");
+        return 1;
+#else
         PostgresStoreOptions postgres;
         postgres.connections = options->connections;
         postgres.textTime = options->requestTime;
@@ -161,6 +172,7 @@ int main(int argc, char** argv) {
         Log("PostgreSQL: " + description + ", " + std::to_string(options->connections) +
             " connections at most");
         stores.push_back(std::move(store));
+#endif
     }
     for (const std::string& path : options->databases) {
         auto store = OpenDatabase(path, *options);
