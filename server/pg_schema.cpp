@@ -17,7 +17,7 @@ struct Migration {
 const IndexDefinition Indexes[] = {
     {"positions_by_key",
      "CREATE INDEX IF NOT EXISTS positions_by_key ON velmora.positions (key, packed) "
-     "INCLUDE (game, white_elo, black_elo, result)"},
+     "INCLUDE (game, date_order, white_elo, black_elo, result)"},
     {"games_newest",
      "CREATE INDEX IF NOT EXISTS games_newest ON velmora.games "
      "(date_order DESC, id DESC)"},
@@ -51,17 +51,18 @@ const Migration Migrations[] = {
      "CREATE TABLE velmora.game_texts ("
      "  game integer PRIMARY KEY,"
      "  pgn bytea NOT NULL);"
-     // Columns in this order leave no padding: 24 bytes a row.
+     // Columns in this order leave no padding: 28 bytes a row.
      "CREATE TABLE velmora.positions ("
      "  key bigint NOT NULL,"
      "  packed integer NOT NULL,"
      "  game integer NOT NULL,"
+     "  date_order integer NOT NULL,"
      "  ply smallint NOT NULL,"
      "  white_elo smallint,"
      "  black_elo smallint,"
      "  result smallint NOT NULL);"
      "CREATE INDEX positions_by_key ON velmora.positions (key, packed) "
-     "  INCLUDE (game, white_elo, black_elo, result);"
+     "  INCLUDE (game, date_order, white_elo, black_elo, result);"
      "CREATE INDEX games_newest ON velmora.games (date_order DESC, id DESC);"
      "CREATE INDEX games_by_white ON velmora.games (white);"
      "CREATE INDEX games_by_black ON velmora.games (black);"

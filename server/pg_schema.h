@@ -11,9 +11,9 @@
 //               placement key of its short position code, `packed` the move
 //               played from it, the side to move, castling, en passant and a
 //               check of the full code (as PositionEntry packs them, as a
-//               signed 32-bit number), then the ply; the game's result and
-//               ratings are repeated so the tree is counted from the index
-//               alone.
+//               signed 32-bit number), then the ply; the game's date
+//               order, result and ratings are repeated so that the tree and
+//               a search by position alone are answered from the index.
 //
 // The schema is made and changed by numbered migrations, each applied once
 // in its own transaction and recorded in schema_migrations; the service

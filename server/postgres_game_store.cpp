@@ -134,9 +134,20 @@ StoreStatus PostgresGameStore::FindGames(const FilterNode* filter, std::size_t l
                                          Clock::time_point deadline, std::vector<GameHit>& hits) {
     if (limit == 0) return StoreStatus::Ok;
     pg::Params params;
-    std::string sql = "SELECT g.date_order, g.id FROM velmora.games g";
-    if (filter) sql += " WHERE " + SqlCondition(*filter, params);
-    sql += " ORDER BY g.date_order DESC, g.id DESC LIMIT $" + std::to_string(params.Count() + 1);
+    std::string sql;
+    if (const auto key = filter ? LonePositionKey(*filter) : std::nullopt) {
+        // The position index alone: every row of a game has its date order,
+        // and a game may reach one placement in more than one position.
+        params.Int8(static_cast<std::int64_t>(*key));
+        sql =
+            "SELECT date_order, game FROM velmora.positions WHERE key = $1"
+            " GROUP BY date_order, game ORDER BY date_order DESC, game DESC LIMIT $2";
+    } else {
+        sql = "SELECT g.date_order, g.id FROM velmora.games g";
+        if (filter) sql += " WHERE " + SqlCondition(*filter, params);
+        sql += " ORDER BY g.date_order DESC, g.id DESC LIMIT $";
+        sql += std::to_string(params.Count() + 1);
+    }
     params.Int8(static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
     return InReadOnlyTransaction(deadline, [&](pg::Connection& connection) {
         const pg::Result rows = connection.Exec(sql.c_str(), params);

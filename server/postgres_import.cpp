@@ -291,8 +291,8 @@ class Importer {
     ImportOutcome CopyPositions(const std::vector<const PreparedGame*>& fresh,
                                 const std::vector<std::int32_t>& ids, const Batch& batch,
                                 std::string& error) {
-        if (!connection_.CopyBegin("COPY velmora.positions (key, packed, game, ply, white_elo, "
-                                   "black_elo, result) FROM STDIN (FORMAT binary)",
+        if (!connection_.CopyBegin("COPY velmora.positions (key, packed, game, date_order, ply, "
+                                   "white_elo, black_elo, result) FROM STDIN (FORMAT binary)",
                                    error))
             return Failed();
         pg::CopyWriter out(connection_);
@@ -303,10 +303,11 @@ class Importer {
             const GameFacts& f = g->reading.facts;
             const std::int32_t id = IdOf(g, ids, batch);
             for (const LinePosition& p : g->reading.positions) {
-                out.Row(7);
+                out.Row(8);
                 out.Int8(static_cast<std::int64_t>(p.entry.key));
                 out.Int4(static_cast<std::int32_t>(p.entry.packed));
                 out.Int4(id);
+                out.Int4(static_cast<std::int32_t>(f.dateOrder));
                 out.Int2(static_cast<std::int16_t>(std::min(p.ply, MaxPly)));
                 Rating(out, f.whiteElo);
                 Rating(out, f.blackElo);

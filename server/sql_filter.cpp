@@ -86,6 +86,13 @@ std::string Term(const FilterNode& f, pg::Params& params) {
 
 }  // namespace
 
+std::optional<std::uint64_t> LonePositionKey(const FilterNode& f) {
+    if (f.attribute != Attribute::Position || f.op != FilterOp::Equal) return std::nullopt;
+    const auto code = online::TextCode(f.value);
+    if (!code) return std::nullopt;
+    return PlacementKey(*code);
+}
+
 std::string LikePattern(const std::vector<std::string>& pieces) {
     std::string pattern;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -6,6 +6,8 @@
 // true nor false, as in the PGN store.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "filter.h"
@@ -16,6 +18,11 @@ namespace velmora::server {
 // The condition, its parameters appended to `params` (numbered on from
 // those already there).
 std::string SqlCondition(const FilterNode& filter, pg::Params& params);
+
+// The placement key a filter that is one position term alone asks for
+// (such a search is answered from the position index without the games
+// table); nothing for every other filter.
+std::optional<std::uint64_t> LonePositionKey(const FilterNode& filter);
 
 // A wildcard value's pieces (already case folded) as a LIKE pattern with
 // "\" escaping "%", "_" and itself.

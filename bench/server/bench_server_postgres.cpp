@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
         std::vector<int> ports;
         for (int p = 0; p < processes; ++p) {
             servers.push_back(std::make_unique<velmora::test_support::ServerProcess>(
-                arguments, folder / ("server" + std::to_string(p) + ".log")));
+                arguments, folder / ("server" + std::to_string(processes) + "-" +
+                                     std::to_string(p) + ".log")));
             if (!servers.back()->Listening()) {
                 std::fprintf(stderr, "bench-server-postgres: the service did not start:\n%s",
                              servers.back()->Log().c_str());
@@ -161,15 +162,24 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "load: %d server process%s (%s connections each), %d keep-alive clients, %d s "
-            "per kind\n",
+            "per kind (port",
             processes, processes > 1 ? "es" : "", connections.c_str(), clients, seconds);
+        for (const int port : ports) std::printf(" %d", port);
+        std::printf(")\n");
         velmora::bench::PrintLoadHeader();
         for (const auto& kind : kinds) {
             const auto f =
                 velmora::bench::Load(ports, kind, clients, std::chrono::seconds(seconds));
             failed = !velmora::bench::PrintLoad(kind, f) || failed;
         }
-        for (auto& server : servers) server->Stop();
+        for (auto& server : servers) {
+            if (failed) {
+                const std::string log = server->Log();
+                std::printf("  the end of a server's log:\n%s",
+                            log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
+            }
+            server->Stop();
+        }
     }
     return failed ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,7 @@ inline std::vector<RequestKind> RequestKinds() {
 struct LoadFigures {
     long requests = 0, failures = 0;
     double seconds = 0, p50 = 0, p99 = 0, bytes = 0;
+    std::string firstFailure;  // what went wrong first, for the report
 };
 
 // `clients` keep-alive clients asking the same request for `length`, spread
@@ -84,6 +86,8 @@ inline LoadFigures Load(const std::vector<int>& ports, const RequestKind& kind, 
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<long> failures{0};
     std::atomic<double> bytes{0};
+    std::mutex failureMutex;
+    std::string firstFailure;
     const auto start = Clock::now();
     const auto until = start + length;
     std::vector<std::thread> threads;
@@ -100,7 +104,12 @@ inline LoadFigures Load(const std::vector<int>& ports, const RequestKind& kind, 
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 if (!result || result->status != 200 || !result->body.ends_with(kind.marker)) {
-                    ++failures;
+                    if (failures++ == 0) {
+                        const std::lock_guard<std::mutex> lock(failureMutex);
+                        firstFailure = !result ? "no answer: " + httplib::to_string(result.error())
+                                               : "status " + std::to_string(result->status) + ": " +
+                                                     result->body.substr(0, 200);
+                    }
                     continue;
                 }
                 bytes = bytes + static_cast<double>(result->body.size());
@@ -116,6 +125,7 @@ inline LoadFigures Load(const std::vector<int>& ports, const RequestKind& kind, 
     std::sort(all.begin(), all.end());
     f.requests = static_cast<long>(all.size());
     f.failures = failures.load();
+    f.firstFailure = firstFailure;
     if (!all.empty()) {
         f.p50 = all[all.size() / 2];
         f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -133,6 +143,7 @@ inline bool PrintLoad(const RequestKind& kind, const LoadFigures& f) {
     std::printf("  %-38s %10.0f %9.2f %9.2f %7.0f KB%s\n", kind.name, f.requests / f.seconds, f.p50,
                 f.p99, f.bytes / 1024.0,
                 f.failures ? ("  (" + std::to_string(f.failures) + " failed)").c_str() : "");
+    if (f.failures) std::printf("    first failure: %s\n", f.firstFailure.c_str());
     return f.failures == 0;
 }
 

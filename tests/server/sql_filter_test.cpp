@@ -7,7 +7,9 @@
 
 #include <regex>
 
+#include "game_facts.h"
 #include "hostile_filters.h"
+#include "online/position_code.h"
 
 namespace velmora::server {
 namespace {
@@ -66,6 +68,35 @@ TEST(SqlFilter, TermsBecomeComparisonsWithFoldedParameters) {
     EXPECT_EQ(Translated("(ps=\\00)", none), "FALSE");
     EXPECT_EQ(Translated("(ps=*)", none), "TRUE");
     EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(SqlFilter, OnlyAPositionTermAloneIsAskedOfThePositionIndex) {
+    chess::GuiPosition start;
+    start.SetStartPosition();
+    const std::string text = *online::PositionTextBytes(start, online::PositionForm::Short);
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '(' || c == ')' || c == '*' || c == '\\') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "\\%02x", static_cast<unsigned char>(c));
+            escaped += hex;
+        } else {
+            escaped += c;
+        }
+    }
+    const auto keyOf = [](const std::string& filter) {
+        const FilterParse parse = ParseFilter(filter);
+        EXPECT_TRUE(parse.Ok()) << filter;
+        return parse.filter ? LonePositionKey(*parse.filter) : std::nullopt;
+    };
+    const auto key = keyOf("(ps=" + escaped + ")");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key, PlacementKey(*online::TextCode(text)));
+    for (const std::string& other :
+         {"(&(ps=" + escaped + ")(white=a*))", "(!(ps=" + escaped + "))",
+          "(|(ps=" + escaped + ")(ps=" + escaped + "))", std::string("(ps=*)"),
+          std::string("(ps=\\00)"), std::string("(white=a*)")})
+        EXPECT_FALSE(keyOf(other)) << other;
 }
 
 TEST(SqlFilter, LikePatternsEscapeTheirOwnCharacters) {
