@@ -200,9 +200,31 @@ StoreStatus PostgresGameStore::CountTree(const TreeQuestion& question, Clock::ti
     const auto last = static_cast<std::int32_t>(position | 0x7FFF);
     pg::Params params;
     params.Int8(static_cast<std::int64_t>(question.key)).Int4(first).Int4(last);
+    const TreeKey treeKey{question.key, first};
     return InReadOnlyTransaction(deadline, [&](pg::Connection& connection) {
+        // In the request's transaction, so that it and the tree are of one
+        // state of the database.
+        const pg::Result newest = connection.Exec(
+            "SELECT id, hash FROM velmora.games ORDER BY id DESC LIMIT 1", pg::Params());
+        if (!pg::Succeeded(newest)) return Failure(connection, newest);
+        std::string newestGame;
+        if (PQntuples(newest.get()) == 1) {
+            newestGame = std::to_string(pg::Int4At(newest, 0, 0));
+            newestGame += ' ';
+            newestGame += pg::BytesAt(newest, 0, 1);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(treeMutex_);
+            const auto cached = trees_.find(treeKey);
+            if (cached != trees_.end() && cached->second.newestGame == newestGame) {
+                for (const auto& [move, c] : cached->second.counts) counts[move].Add(c);
+                return StoreStatus::Ok;
+            }
+        }
         const pg::Result rows = connection.Exec(TreeQuery, params);
         if (!pg::Succeeded(rows)) return Failure(connection, rows);
+        TreeCounts own;
+        std::int64_t games = 0;
         const int count = PQntuples(rows.get());
         for (int r = 0; r < count; ++r) {
             MoveCounts c;
@@ -212,7 +234,16 @@ StoreStatus PostgresGameStore::CountTree(const TreeQuestion& question, Clock::ti
                   &c.blackEloSum, &c.blackEloGames, &c.ratedGames, &c.ratedWhiteEloSum,
                   &c.ratedBlackEloSum, &c.ratedWhiteWins, &c.ratedBlackWins})
                 *field = pg::Int8At(rows, r, column++);
-            counts[static_cast<std::uint16_t>(pg::Int4At(rows, r, 0))].Add(c);
+            games += c.Games();
+            own[static_cast<std::uint16_t>(pg::Int4At(rows, r, 0))].Add(c);
+        }
+        for (const auto& [move, c] : own) counts[move].Add(c);
+        if (games >= options_.treeCacheGames) {
+            const std::lock_guard<std::mutex> lock(treeMutex_);
+            // Trees of an older state are of no more use.
+            std::erase_if(trees_, [&](const auto& t) { return t.second.newestGame != newestGame; });
+            if (trees_.size() < options_.treeCacheSize)
+                trees_[treeKey] = CachedTree{newestGame, std::move(own)};
         }
         return StoreStatus::Ok;
     });

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game_store.h"
 #include "pg_pool.h"
@@ -19,6 +22,10 @@ struct PostgresStoreOptions {
     std::size_t connections = 8;                 // per process
     std::chrono::milliseconds textTime{10'000};  // for fetching the games' texts
     std::function<void(std::string_view)> log;   // failures of the database
+    // A tree of at least this many games is kept (in memory, at most
+    // `treeCacheSize` positions) until games are added to the database.
+    std::int64_t treeCacheGames = 2000;
+    std::size_t treeCacheSize = 4096;
 };
 
 class PostgresGameStore : public GameStore {
@@ -47,8 +54,22 @@ class PostgresGameStore : public GameStore {
     // What a failed statement means for the request.
     StoreStatus Failure(pg::Connection& connection, const pg::Result& result);
 
+    // The trees of positions many games reach (the first moves, above all):
+    // counting them takes the longest and they are asked the most. Each is
+    // kept with the database's newest game at the time (its number and
+    // identity, which also tell a database emptied and filled again); games
+    // are only ever added, each with its positions in one transaction, so a
+    // tree whose newest game is still the newest is still the whole answer.
+    struct CachedTree {
+        std::string newestGame;
+        TreeCounts counts;
+    };
+    using TreeKey = std::pair<std::uint64_t, std::int32_t>;  // key, first packed value
+
     PostgresStoreOptions options_;
     pg::Pool pool_;
+    std::mutex treeMutex_;
+    std::map<TreeKey, CachedTree> trees_;
 };
 
 }  // namespace velmora::server

@@ -429,6 +429,56 @@ TEST(PostgresStore, AStatementEndsAtTheRequestsDeadline) {
     EXPECT_EQ(hits.size(), 10u);
 }
 
+TEST(PostgresStore, AKeptTreeServesUntilGamesAreAdded) {
+    std::string error;
+    ASSERT_TRUE(shared.cluster->MakeServiceDatabase("trees", error)) << error;
+    const std::string first = std::string(VELMORA_DATA) + "/pgn/WorldChamp1886.pgn";
+    const std::string more = std::string(VELMORA_DATA) + "/pgn/Tarrasch7games.pgn";
+    ASSERT_EQ(Import(ImportConninfo("trees"), {first}).status, 0);
+    PostgresStoreOptions keepAll;
+    keepAll.treeCacheGames = 1;
+    std::string description;
+    std::vector<std::unique_ptr<GameStore>> stores;
+    stores.push_back(
+        PostgresGameStore::Open(ServiceConninfo("trees"), keepAll, description, error));
+    ASSERT_TRUE(stores.back()) << error;
+    ServiceOptions options;
+    options.requestTime = std::chrono::seconds(1);
+    const Service db(std::move(stores), options);
+    chess::GuiPosition start;
+    start.SetStartPosition();
+    const std::string target = online::TreeRequestTarget(
+        true, *online::PositionTextBytes(start, online::PositionForm::Full));
+    const std::string before = FileService({first}).Handle(target).body;
+    EXPECT_EQ(db.Handle(target).body, before);
+
+    // With the position index held by another session, only a kept tree
+    // can be answered in time.
+    auto locker = server::pg::Connection::Open(
+        shared.cluster->Conninfo(shared.cluster->Superuser(), "trees"), "test", error);
+    ASSERT_TRUE(locker) << error;
+    ASSERT_TRUE(locker->Run("BEGIN", error) &&
+                locker->Run("LOCK TABLE velmora.positions IN ACCESS EXCLUSIVE MODE", error))
+        << error;
+    EXPECT_EQ(db.Handle(target).body, before);
+    const chess::GuiPosition e4 = [] {
+        chess::GuiPosition p;
+        EXPECT_TRUE(
+            chess::ReadFen(p, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+        return p;
+    }();
+    const std::string notKept = online::TreeRequestTarget(
+        false, *online::PositionTextBytes(e4, online::PositionForm::Full));
+    EXPECT_NE(db.Handle(notKept).status, 200);
+    ASSERT_TRUE(locker->Run("COMMIT", error)) << error;
+
+    // Games added since: the tree is counted again.
+    ASSERT_EQ(Import(ImportConninfo("trees"), {more}).status, 0);
+    const std::string after = FileService({first, more}).Handle(target).body;
+    ASSERT_NE(after, before);
+    EXPECT_EQ(db.Handle(target).body, after);
+}
+
 TEST(PostgresStore, ASchemaOfAnotherVersionIsRefused) {
     std::string error;
     ASSERT_TRUE(shared.cluster->MakeServiceDatabase("future", error)) << error;
