@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
     velmora::bench::PrintLoadHeader();
     bool failed = false;
     for (const auto& kind : kinds) {
+        const double first = velmora::bench::FirstRequest(server->Port(), kind);
         const auto f =
             velmora::bench::Load({server->Port()}, kind, clients, std::chrono::seconds(seconds));
-        failed = !velmora::bench::PrintLoad(kind, f) || failed;
+        failed = !velmora::bench::PrintLoad(kind, first, f) || failed;
     }
     std::printf("  %-38s %9.0f MB\n", "resident after the load",
                 StatusKb(server->Pid(), "VmRSS:") / 1024.0);

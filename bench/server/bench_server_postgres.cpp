@@ -6,8 +6,9 @@
 //     the database, of the position index and of the header indexes;
 //   - per request kind, concurrent keep-alive clients on loopback for a few
 //     seconds each against one server process and then against two on the
-//     same database (the clients split between them): requests per second,
-//     p50 and p99 latency.
+//     same database (the clients split between them): the time of the
+//     first request alone (before a server keeps the tree of a position
+//     many games reach), then requests per second, p50 and p99 latency.
 //
 //   bench-server-postgres [--games N] [--clients C] [--seconds S]
 //                         [--connections N] [--batch N]
@@ -168,9 +169,11 @@ int main(int argc, char** argv) {
         std::printf(")\n");
         velmora::bench::PrintLoadHeader();
         for (const auto& kind : kinds) {
+            // The first asking of each kind, before a server has kept anything.
+            const double first = velmora::bench::FirstRequest(ports.back(), kind);
             const auto f =
                 velmora::bench::Load(ports, kind, clients, std::chrono::seconds(seconds));
-            failed = !velmora::bench::PrintLoad(kind, f) || failed;
+            failed = !velmora::bench::PrintLoad(kind, first, f) || failed;
         }
         for (auto& server : servers) {
             if (failed) {

@@ -134,17 +134,29 @@ inline LoadFigures Load(const std::vector<int>& ports, const RequestKind& kind, 
     return f;
 }
 
+// One request on its own, before any load: its time in ms (-1 when it failed).
+inline double FirstRequest(int port, const RequestKind& kind) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_url_encode(false);
+    client.set_read_timeout(120);
+    const auto sent = Clock::now();
+    const auto result = client.Get(kind.target);
+    if (!result || result->status != 200 || !result->body.ends_with(kind.marker)) return -1;
+    return std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+}
+
 inline void PrintLoadHeader() {
-    std::printf("  %-38s %10s %9s %9s %10s\n", "request", "req/s", "p50 ms", "p99 ms", "answer");
+    std::printf("  %-38s %9s %10s %9s %9s %10s\n", "request", "first ms", "req/s", "p50 ms",
+                "p99 ms", "answer");
 }
 
 // One line of figures; false when a request failed.
-inline bool PrintLoad(const RequestKind& kind, const LoadFigures& f) {
-    std::printf("  %-38s %10.0f %9.2f %9.2f %7.0f KB%s\n", kind.name, f.requests / f.seconds, f.p50,
-                f.p99, f.bytes / 1024.0,
+inline bool PrintLoad(const RequestKind& kind, double first, const LoadFigures& f) {
+    std::printf("  %-38s %9.2f %10.0f %9.2f %9.2f %7.0f KB%s\n", kind.name, first,
+                f.requests / f.seconds, f.p50, f.p99, f.bytes / 1024.0,
                 f.failures ? ("  (" + std::to_string(f.failures) + " failed)").c_str() : "");
     if (f.failures) std::printf("    first failure: %s\n", f.firstFailure.c_str());
-    return f.failures == 0;
+    return f.failures == 0 && first >= 0;
 }
 
 }  // namespace velmora::bench
