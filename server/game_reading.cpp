@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "game/pgn_line_reader.h"
 #include "game/pgn_reader.h"
 #include "online/position_code.h"
@@ -14,7 +14,7 @@ namespace velmora::server {
 namespace {
 
 std::string Normalised(std::string_view bytes) {
-    return FoldCase(app::EncodeUtf8(app::DecodeText(bytes)));
+    return FoldCase(chess::EncodeUtf8(chess::DecodeText(bytes)));
 }
 
 bool IsDigit(char c) {

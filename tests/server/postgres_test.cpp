@@ -16,8 +16,8 @@
 #include <set>
 #include <thread>
 
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "hostile_filters.h"
 #include "online/position_code.h"
 #include "online/request_urls.h"
@@ -286,7 +286,7 @@ TEST(PostgresStore, HostileFiltersGetTheFilesAnswersAndChangeNothing) {
         EXPECT_EQ(got.body, expected.body) << filter;
         refused += expected.status == 400;
         // The same through the request's whole path, with its check code.
-        const std::string target = online::SearchRequestTarget(app::DecodeText(filter));
+        const std::string target = online::SearchRequestTarget(chess::DecodeText(filter));
         EXPECT_EQ(db.Handle(target).body, files.Handle(target).body) << filter;
     }
     EXPECT_EQ(refused, testing::RefusedFilters().size());
