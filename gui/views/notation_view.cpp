@@ -262,7 +262,9 @@ void CNotationView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
     painter.setPen(Qt::black);
-    if (mode_ == Compact) {
+    if (mode_ == Compact || context_.game.TacticsMode) {
+        // Training shows its prompt in every mode: the move text would give
+        // the stored solution away.
         PaintCompact(painter);
     } else {
         UpdateLayout();
@@ -298,7 +300,8 @@ QString CNotationView::CompactText() const {
 
 void CNotationView::PaintCompact(QPainter& painter) {
     const QString text = CompactText();
-    const QRect area = viewport()->rect().adjusted(kTextLeft, 0, -kTextLeft, 0);
+    QRect area = viewport()->rect().adjusted(kTextLeft, 0, -kTextLeft, 0);
+    if (mode_ != Compact) area.setHeight(LineHeight());  // the prompt on the first line
     // The analysis reads from its start; the other texts sit in the middle.
     const bool analysis = context_.game.playMode == game::Analyse;
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width());
@@ -454,7 +457,7 @@ void CNotationView::Tap(QPoint pos) {
             host_.EnlargeNotation();
         return;
     }
-    if (mode_ == Compact) return;
+    if (mode_ == Compact || context_.game.TacticsMode) return;
     UpdateLayout();
     const int lineHeight = LineHeight();
     const int fromTop = scroll_ * lineHeight - HeaderHeight() + pos.y();
