@@ -172,6 +172,10 @@ class CMainFrame : public QMainWindow,
     void CopyGame();
     void Paste();
 
+    // Opens the current database, indexing it under a progress window with
+    // Cancel; a failure shows CannotOpenFiles, a cancel nothing.
+    bool OpenCurrentDatabase(const std::string& path);
+
     void Refresh(bool board);
     void RestartAnalysisInAnalyse();
     void Wait(int ms);
