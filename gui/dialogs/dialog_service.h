@@ -19,6 +19,7 @@
 #include "game/chess_game.h"
 #include "game/game_header.h"
 #include "game/game_services.h"
+#include "online/tree_table.h"
 
 namespace velmora::dialogs {
 
@@ -130,6 +131,11 @@ class DialogService {
         return true;
     }
     virtual void EndProgress() {}
+    // The online opening tree: the move of the row clicked, or nothing.
+    virtual std::optional<chess::GuiMove> TreeStatistics(online::TreeTable& table) {
+        (void)table;
+        return std::nullopt;
+    }
     virtual void About(const AboutInfo& info) = 0;
     // The first start's language choice: an index into choice.languages, or
     // -1 when the dialog was cancelled.

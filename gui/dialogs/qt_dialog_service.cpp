@@ -20,6 +20,7 @@
 #include "dialogs/promotion_dlg.h"
 #include "dialogs/search_games_dialog.h"
 #include "dialogs/select_game_dialog.h"
+#include "dialogs/tree_statistics_dialog.h"
 #include "dialogs/setup_position_dlg.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
@@ -212,6 +213,12 @@ bool QtDialogService::StepProgress(std::uint64_t done, std::uint64_t total) {
 
 void QtDialogService::EndProgress() {
     if (progressDepth_ > 0 && --progressDepth_ == 0) progress_.reset();
+}
+
+std::optional<chess::GuiMove> QtDialogService::TreeStatistics(online::TreeTable& table) {
+    TreeStatisticsDialog dialog(table, Owner());
+    dialog.exec();
+    return dialog.ChosenMove();
 }
 
 void QtDialogService::About(const AboutInfo& info) {

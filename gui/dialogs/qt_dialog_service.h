@@ -48,6 +48,7 @@ class QtDialogService : public DialogService {
     void BeginProgress(std::u16string_view label) override;
     bool StepProgress(std::uint64_t done, std::uint64_t total) override;
     void EndProgress() override;
+    std::optional<chess::GuiMove> TreeStatistics(online::TreeTable& table) override;
     void About(const AboutInfo& info) override;
     int ChooseLanguage(const app::LanguageChoice& choice) override;
 

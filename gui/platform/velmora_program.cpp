@@ -78,7 +78,8 @@ void VelmoraProgram::ShowMessage(std::u16string_view text) {
 bool VelmoraProgram::CreateMainFrame() {
     context_ = std::make_unique<views::FrameContext>(views::FrameContext{
         app_.Config(), app_.Catalog(), app_.Game(), app_.CurrentDatabase(), engine_, dialogs_,
-        platform_, boardArt_, &clockReadout_, app_.Paths().assetsDirectory, [this] { Close(); }});
+        platform_, boardArt_, &clockReadout_, app_.Paths().assetsDirectory, [this] { Close(); },
+        app_.Paths().dataDirectory});
     frame_ = std::make_unique<views::CMainFrame>(*context_);
     host_.frame = frame_.get();
     const std::filesystem::path icon = app_.Paths().assetsDirectory / "icons" / "velmora.png";

@@ -31,6 +31,8 @@ struct FrameContext {
     // The close sequence of the application; the frame runs it on its close
     // request, before the window goes.
     std::function<void()> closeSequence;
+    // Where "online.pgn" and "online.tmp" are written.
+    std::filesystem::path dataDirectory;
 };
 
 }  // namespace velmora::views

@@ -99,7 +99,8 @@ CMainFrame::CMainFrame(FrameContext& context)
       platform_(*this, context.platform),
       viewContext_{context.config, context.catalog,         context.game, context.database,
                    context.engine, context.dialogs,         platform_,    context.boardArt,
-                   context.clock,  context.assetsDirectory, nullptr} {
+                   context.clock,  context.assetsDirectory, nullptr,
+                   context.dataDirectory} {
     setWindowTitle(QStringLiteral("Velmora 2"));
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);

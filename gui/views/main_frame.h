@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/desktop_texts.h"
+#include "game/pgn_reader.h"
 #include "views/command_sink.h"
 #include "views/frame_context.h"
 #include "views/main_view.h"
@@ -117,6 +118,10 @@ class CMainFrame : public QMainWindow,
         bool OpenHelp(const std::filesystem::path& page, const std::string& anchor) override {
             return platform_.OpenHelp(page, anchor);
         }
+        std::string OnlineHost() const override { return platform_.OnlineHost(); }
+        void SetOnlineHost(const std::string& authority) override {
+            platform_.SetOnlineHost(authority);
+        }
 
       private:
         CMainFrame& frame_;
@@ -175,6 +180,12 @@ class CMainFrame : public QMainWindow,
     // Opens the current database, indexing it under a progress window with
     // Cancel; a failure shows CannotOpenFiles, a cancel nothing.
     bool OpenCurrentDatabase(const std::string& path);
+    // How a game of `db` is loaded: the online results of a position search
+    // stop at that position.
+    game::LoadOptions LoadOptionsFor(const database::GameDatabase& db) const;
+    // What the online commands ask of the frame (main_frame_online.cpp).
+    class OnlineCommands;
+    friend class OnlineCommands;
 
     void Refresh(bool board);
     void RestartAnalysisInAnalyse();

@@ -53,7 +53,7 @@ void CMainFrame::LoadGame() {
     context_.config.gameListColumnWidths = result.columnWidths;
     if (result.accepted && result.game > 0) {
         context_.config.gameListFlags = result.flags;
-        database::LoadGame(db, game, result.game);
+        database::LoadGame(db, game, result.game, LoadOptionsFor(db));
         Refresh(true);
     }
     game.playMode = mode;
@@ -70,7 +70,7 @@ void CMainFrame::LoadNextGame() {
     if (db.ChangedSinceIndexed()) db.RenewIndexIfChanged();
     if (const auto next = db.NextGameToLoad(); next && next->game > 0) {
         if (next->wrapped) Beep();
-        database::LoadGame(db, game, next->game);
+        database::LoadGame(db, game, next->game, LoadOptionsFor(db));
         Refresh(true);
     }
     game.playMode = mode;
@@ -125,10 +125,6 @@ void CMainFrame::SetupPosition() {
         game.playMode = game::Analyse;
         context_.engine.Request(kEngineAnalysing);
     }
-}
-
-void CMainFrame::SearchOnline() {
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::EditSearchOnline));
 }
 
 void CMainFrame::GotoStart() {
