@@ -91,7 +91,7 @@ SelectGameDialog::SelectGameDialog(const SelectGameRequest& request,
     list_->setMinimumSize(520, 320);
     connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
-                if (width >= kSmallestSavedWidth && !list_->isColumnHidden(column))
+                if (width >= kSmallestSavedWidth && !list_->isColumnHidden(column) && !fitting_)
                     widths_[static_cast<std::size_t>(column)] = width;
             });
     connect(list_, &QAbstractItemView::clicked, this, &SelectGameDialog::RowClicked);
@@ -154,6 +154,32 @@ SelectGameDialog::SelectGameDialog(const SelectGameRequest& request,
     if (!open) services_.ShowMessage(catalog_.Text(MessageKey::CannotOpenFiles));
     ScrollToCurrentGame();
     list_->setFocus();
+    resize(760, 560);
+}
+
+void SelectGameDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FitPlayers();
+    ScrollToCurrentGame();
+}
+
+void SelectGameDialog::FitPlayers() {
+    // The saved widths were made for a small screen: on a wider list the
+    // players get the room the other columns leave, never less than their
+    // saved width.
+    if (!shown_) return;
+    int others = 0;
+    for (int column = 0; column < GameListModel::ColumnCount; ++column)
+        if (column != GameListModel::PlayersColumn && !list_->isColumnHidden(column))
+            others += list_->columnWidth(column);
+    const int room = list_->viewport()->width() - others - 2;
+    // What the fit gives is not the user's width: it is not saved.
+    fitting_ = true;
+    list_->setColumnWidth(GameListModel::PlayersColumn,
+                          std::max(widths_[GameListModel::PlayersColumn], room));
+    fitting_ = false;
 }
 
 SelectGameDialog::~SelectGameDialog() {
@@ -177,11 +203,13 @@ void SelectGameDialog::ApplyColumns() {
             list_->setColumnHidden(column, true);
         }
     }
+    FitPlayers();
 }
 
 void SelectGameDialog::RememberWidths() {
     for (int column = 0; column < GameListModel::ColumnCount; ++column) {
-        if (list_->isColumnHidden(column)) continue;
+        // The players' width is the one the user gave it, not the fit's.
+        if (list_->isColumnHidden(column) || column == GameListModel::PlayersColumn) continue;
         const int width = list_->columnWidth(column);
         if (width >= kSmallestSavedWidth) widths_[static_cast<std::size_t>(column)] = width;
     }

@@ -45,8 +45,12 @@ class SelectGameDialog : public QDialog {
     void accept() override;
     void done(int result) override;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void ApplyColumns();
+    void FitPlayers();
     void RowClicked(const QModelIndex& index);
     void FilterBoxToggled(bool on);
     void Search();
@@ -62,6 +66,7 @@ class SelectGameDialog : public QDialog {
     const app::MessageCatalog& catalog_;
     DialogService& services_;
     std::array<std::int32_t, 5> widths_;
+    bool fitting_ = false;  // the players column is being widened to the list
     views::GameListModel* model_;
     QTableView* list_;
     std::array<QCheckBox*, 4> columnBoxes_{};
@@ -72,6 +77,7 @@ class SelectGameDialog : public QDialog {
     QLineEdit* databaseName_;
     std::int32_t chosen_ = 0;
     bool closed_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace velmora::dialogs

@@ -74,6 +74,9 @@ TEST_F(SelectGame, HidingEveryOptionalColumnKeepsThePlayersAndTheLastWidths) {
     for (int column = 0; column < GameListModel::ColumnCount; ++column)
         EXPECT_EQ(dialog->List().isColumnHidden(column), column != GameListModel::PlayersColumn)
             << column;
+    // Alone, the players fill the list; the width saved is the user's.
+    EXPECT_GE(dialog->List().columnWidth(GameListModel::PlayersColumn),
+              dialog->List().viewport()->width() - 4);
     dialog->reject();
     const SelectGameResult result = dialog->Result();
     EXPECT_FALSE(result.accepted);
@@ -84,6 +87,11 @@ TEST_F(SelectGame, HidingEveryOptionalColumnKeepsThePlayersAndTheLastWidths) {
     ClickBox(again->ColumnBox(2));  // Event
     EXPECT_FALSE(again->List().isColumnHidden(GameListModel::EventColumn));
     EXPECT_EQ(again->List().columnWidth(GameListModel::EventColumn), 110);
+    // The players make room for it: every shown column is in view.
+    int shown = 0;
+    for (int column = 0; column < GameListModel::ColumnCount; ++column)
+        if (!again->List().isColumnHidden(column)) shown += again->List().columnWidth(column);
+    EXPECT_LE(shown, again->List().viewport()->width());
     again->accept();
     EXPECT_EQ(again->Result().flags, (std::array<std::int32_t, 4>{0, 0, 1, 0}));
 }
