@@ -513,8 +513,7 @@ TEST_F(Commands, AboutShowsTheHashSizeAndHelpOpensTheLanguagesPage) {
 }
 
 TEST_F(Commands, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
-    for (int id :
-         {ID_FILE_TACTICS_TRAINING, ID_EDIT_SEARCH_ONLINE, ID_HELP_HINT, ID_HELP_SHOW_THREAT}) {
+    for (int id : {ID_FILE_TACTICS_TRAINING, ID_HELP_HINT, ID_HELP_SHOW_THREAT}) {
         dialogs.notAvailable.clear();
         frame->OnCommand(id);
         EXPECT_EQ(dialogs.notAvailable.size(), 1u) << id;
