@@ -147,6 +147,8 @@ GameDetailsDialog::GameDetailsDialog(const GameDetailsRequest& request,
     replaceOffered_ = saveMode_ && database_ && database_->currentGame != 0;
     replace_->setVisible(replaceOffered_);
     ShowDatabase();
+    // Room for a database's path and long names.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 64);
     white_->setFocus();
 }
 
