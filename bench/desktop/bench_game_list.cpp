@@ -78,7 +78,8 @@ double OpenList(const std::string& file, const app::MessageCatalog& catalog,
     const auto start = Clock::now();
     if (!db.OpenDatabase(file)) return -1;
     dialog = std::make_unique<dialogs::SelectGameDialog>(
-        dialogs::SelectGameRequest{db, {1, 1, 1, 1}, {60, 132, 110, 40, 38}}, catalog, services);
+        dialogs::SelectGameRequest{db, {true, true, true, true}, {60, 132, 110, 40, 38}}, catalog,
+        services);
     dialog->show();
     dialog->List().viewport()->repaint();
     Settle();

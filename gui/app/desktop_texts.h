@@ -33,6 +33,9 @@ enum class DesktopText {
     SearchingGames,
     WritingDatabase,
     AskingOnlineService,
+    OnlinePage,       // the options page of the online service
+    OnlineHost,       // its one field
+    OnlineHostInvalid,
 };
 
 const std::u16string& Text(DesktopText text, MenuBar language);

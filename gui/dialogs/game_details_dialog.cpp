@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/desktop_texts.h"
+#include "chess/text_encoding.h"
 #include "database/game_io.h"
 #include "dialogs/database_work.h"
-#include "game/text_codec.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -21,14 +21,14 @@ namespace {
 using app::MessageKey;
 
 QString Decoded(std::string_view bytes) {
-    return QString::fromStdU16String(game::DecodeGameText(bytes));
+    return QString::fromStdU16String(chess::DecodeText(bytes));
 }
 
 // What a field gives back: the bytes it was filled from while its text is
 // unchanged (a Latin-1 name stays Latin-1), else the typed text as UTF-8.
 std::string Back(const std::string& original, const QString& text) {
     if (Decoded(original) == text) return original;
-    return game::EncodeGameText(text.toStdU16String());
+    return chess::EncodeUtf8(text.toStdU16String());
 }
 
 QComboBox* PlayerField(const QString& objectName, QWidget* parent) {

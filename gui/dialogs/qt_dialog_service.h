@@ -1,7 +1,7 @@
 // The dialogs as the program shows them. The small ones are here in a simple
 // form (the Add Move question, the line list, the comment, the file
-// dialogs); the options say that they are not in this version yet until
-// their window replaces that method's body.
+// dialogs); the database dialogs, the options and the opening tree each have
+// their own window.
 #pragma once
 
 #include <QPointer>

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "game/text_codec.h"
+#include "chess/text_encoding.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -23,11 +23,11 @@ namespace {
 using app::MessageKey;
 
 QString Decoded(std::string_view bytes) {
-    return QString::fromStdU16String(game::DecodeGameText(bytes));
+    return QString::fromStdU16String(chess::DecodeText(bytes));
 }
 
 std::string Encoded(const QString& text) {
-    return game::EncodeGameText(text.trimmed().toStdU16String());
+    return chess::EncodeUtf8(text.trimmed().toStdU16String());
 }
 
 // The names of a list, sorted without regard to case as the combo boxes

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/desktop_texts.h"
+#include "chess/text_encoding.h"
 #include "database/game_io.h"
 #include "dialogs/database_work.h"
-#include "game/text_codec.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -31,7 +31,7 @@ constexpr std::array<int, 4> kBoxOrder = {0, 2, 1, 3};
 constexpr int kSmallestSavedWidth = 16;
 
 QString Decoded(std::string_view bytes) {
-    return QString::fromStdU16String(game::DecodeGameText(bytes));
+    return QString::fromStdU16String(chess::DecodeText(bytes));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ SelectGameDialog::SelectGameDialog(const SelectGameRequest& request,
     for (int flag : kBoxOrder) {
         auto* box = new QCheckBox(Text(boxTexts[static_cast<std::size_t>(flag)]), this);
         box->setObjectName(QStringLiteral("column%1").arg(flag));
-        box->setChecked(request.flags[static_cast<std::size_t>(flag)] != 0);
+        box->setChecked(request.flags[static_cast<std::size_t>(flag)]);
         connect(box, &QCheckBox::toggled, this, [this] { ApplyColumns(); });
         columnBoxes_[static_cast<std::size_t>(flag)] = box;
         columns->addWidget(box);
@@ -381,7 +381,7 @@ SelectGameResult SelectGameDialog::Result() const {
     out.accepted = result() == QDialog::Accepted && chosen_ > 0;
     out.game = chosen_;
     for (std::size_t flag = 0; flag < columnBoxes_.size(); ++flag)
-        out.flags[flag] = columnBoxes_[flag]->isChecked() ? 1 : 0;
+        out.flags[flag] = columnBoxes_[flag]->isChecked();
     out.columnWidths = widths_;
     return out;
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "chess/text_encoding.h"
 #include "database/game_io.h"
-#include "game/text_codec.h"
 
 namespace velmora::views {
 namespace {
 
 QString Decoded(std::string_view bytes) {
-    const std::u16string text = game::DecodeGameText(bytes);
+    const std::u16string text = chess::DecodeText(bytes);
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 

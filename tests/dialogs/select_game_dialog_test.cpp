@@ -41,7 +41,7 @@ class SelectGame : public ::testing::Test {
         test_support::WriteBytes(file, text);
         ASSERT_TRUE(database.OpenDatabase(file));
     }
-    std::unique_ptr<SelectGameDialog> Open(std::array<std::int32_t, 4> flags = {1, 1, 1, 1}) {
+    std::unique_ptr<SelectGameDialog> Open(std::array<bool, 4> flags = {true, true, true, true}) {
         auto dialog = std::make_unique<SelectGameDialog>(
             SelectGameRequest{database, flags, {30, 132, 110, 40, 38}}, catalog, services);
         dialog->resize(700, 500);
@@ -83,7 +83,7 @@ TEST_F(SelectGame, HidingEveryOptionalColumnKeepsThePlayersAndTheLastWidths) {
     EXPECT_EQ(result.columnWidths, (std::array<std::int32_t, 5>{30, 150, 77, 40, 38}));
 
     // Shown again, a column comes back with its width.
-    auto again = Open({0, 0, 0, 0});
+    auto again = Open({false, false, false, false});
     ClickBox(again->ColumnBox(2));  // Event
     EXPECT_FALSE(again->List().isColumnHidden(GameListModel::EventColumn));
     EXPECT_EQ(again->List().columnWidth(GameListModel::EventColumn), 110);
@@ -93,7 +93,7 @@ TEST_F(SelectGame, HidingEveryOptionalColumnKeepsThePlayersAndTheLastWidths) {
         if (!again->List().isColumnHidden(column)) shown += again->List().columnWidth(column);
     EXPECT_LE(shown, again->List().viewport()->width());
     again->accept();
-    EXPECT_EQ(again->Result().flags, (std::array<std::int32_t, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(again->Result().flags, (std::array<bool, 4>{false, false, true, false}));
 }
 
 TEST_F(SelectGame, RowsShowNumberPlayersEventYearAndShortResult) {
@@ -240,7 +240,8 @@ TEST_F(SelectGame, ALargeDatabaseIsReadOnlyWhereItIsShownAndMatchesTheTool) {
     ASSERT_EQ(database.NumberOfGames(), Games);
 
     auto dialog = std::make_unique<SelectGameDialog>(
-        SelectGameRequest{database, {1, 1, 1, 1}, {60, 132, 110, 40, 38}}, catalog, services);
+        SelectGameRequest{database, {true, true, true, true}, {60, 132, 110, 40, 38}}, catalog,
+        services);
     int reads = 0;
     dialog->Model().SetHeaderReader([&](std::int32_t game, game::GameHeader& header) {
         ++reads;
