@@ -1,7 +1,5 @@
-// The dialogs as the program shows them. The small ones are here in a simple
-// form (the Add Move question, the line list, the comment, the file
-// dialogs); the database dialogs, the options and the opening tree each have
-// their own window.
+// The dialogs as the program shows them. The file dialogs are here in a
+// simple form; every other dialog has its own window.
 #pragma once
 
 #include <QPointer>
