@@ -8,7 +8,7 @@ namespace velmora::app {
 namespace {
 
 // One row per DesktopText, one column per MenuBar (in its order).
-const std::array<std::array<std::u16string, 7>, 18> kTexts = {{
+const std::array<std::array<std::u16string, 7>, 23> kTexts = {{
     // CopyPosition
     {{u"Copy Position", u"Stellung kopieren", u"Copiar posición", u"Copier la position",
       u"Copia posizione", u"Stelling kopiëren", u"Kopiera ställning"}},
@@ -55,6 +55,25 @@ const std::array<std::array<std::u16string, 7>, 18> kTexts = {{
       u"%s n'est pas encore disponible dans cette version.",
       u"%s non è ancora disponibile in questa versione.",
       u"%s is in deze versie nog niet beschikbaar.", u"%s finns inte i den här versionen än."}},
+    // Filter
+    {{u"Filter", u"Filter", u"Filtro", u"Filtre", u"Filtro", u"Filter", u"Filter"}},
+    // IndexingDatabase
+    {{u"Indexing the database…", u"Die Datenbank wird indiziert…", u"Indexando la base de datos…",
+      u"Indexation de la base…", u"Indicizzazione del database…", u"Database wordt geïndexeerd…",
+      u"Databasen indexeras…"}},
+    // SearchingGames
+    {{u"Searching the games…", u"Partien werden durchsucht…", u"Buscando partidas…",
+      u"Recherche des parties…", u"Ricerca delle partite…", u"Partijen worden doorzocht…",
+      u"Partierna genomsöks…"}},
+    // WritingDatabase
+    {{u"Writing the database…", u"Die Datenbank wird geschrieben…",
+      u"Escribiendo la base de datos…", u"Écriture de la base…", u"Scrittura del database…",
+      u"Database wordt geschreven…", u"Databasen skrivs…"}},
+    // AskingOnlineService
+    {{u"Asking the online service…", u"Der Online-Dienst wird gefragt…",
+      u"Consultando el servicio en línea…", u"Interrogation du service en ligne…",
+      u"Richiesta al servizio online…", u"De onlinedienst wordt gevraagd…",
+      u"Onlinetjänsten tillfrågas…"}},
     // OnlinePage
     {{u"Online", u"Online", u"En línea", u"En ligne", u"Online", u"Online", u"Online"}},
     // OnlineHost

@@ -27,6 +27,12 @@ enum class DesktopText {
     ClockView,
     EngineInfoView,
     NotAvailableYet,  // one %s: the command's name
+    // The game list's filter box, and what the progress window says.
+    Filter,
+    IndexingDatabase,
+    SearchingGames,
+    WritingDatabase,
+    AskingOnlineService,
     OnlinePage,       // the options page of the online service
     OnlineHost,       // its one field
     OnlineHostInvalid,

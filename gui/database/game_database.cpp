@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "database/companion_files.h"
 #include "database/line_ends.h"
@@ -30,6 +32,8 @@ std::string_view DatabaseErrorText(DatabaseError error) {
             return "the file could not be written (nothing was changed)";
         case DatabaseError::IndexNotSaved:
             return "the index file could not be written";
+        case DatabaseError::Cancelled:
+            return "cancelled; the database is as it was";
     }
     return "unknown error";
 }
@@ -61,15 +65,28 @@ bool GameDatabase::OpenDatabase(const std::string& path) {
         FileHandle probe(ops_, ops_.OpenRead(path));
         if (!probe.IsOpen()) return Fail(DatabaseError::CannotOpen);
     }
+    // The new file is indexed aside, so that until its index is ready (and
+    // when the build is cancelled) this database stays as it was.
+    GameDatabase opened(ops_);
+    opened.fileName = path;
+    opened.progress_ = progress_;
+    opened.maxEntry_ = maxEntry_;
+    opened.buildCancel_ = &cancel_;
+    const bool updated = opened.UpdateIndex(false);
+    if (opened.error_ == DatabaseError::Cancelled) return Fail(DatabaseError::Cancelled);
     CloseStreams();
     fileName = path;
     currentGame = 0;
     filterActive = false;
     filteredGames.clear();
-    indexed_ = false;
-    index_ = GameIndex();
+    index_ = std::move(opened.index_);
+    pgnInfo_ = opened.pgnInfo_;
+    headBytes_ = std::move(opened.headBytes_);
+    tailBytes_ = std::move(opened.tailBytes_);
+    indexed_ = opened.indexed_;
+    error_ = opened.error_;
     // A database whose index only could not be saved is still usable.
-    return UpdateIndex(false) || indexed_;
+    return updated || indexed_;
 }
 
 bool GameDatabase::OpenStreams() {
@@ -214,6 +231,8 @@ bool GameDatabase::LoadIndexFile() {
     index_ = std::move(*index);
     pgnInfo_ = *pgn;
     indexed_ = true;
+    FileHandle file(ops_, ops_.OpenRead(fileName));
+    if (file.IsOpen()) RememberEnds(file.Fd(), pgnInfo_.size);
     return true;
 }
 
@@ -226,9 +245,12 @@ bool GameDatabase::UpdateIndex(bool force) {
 
 bool GameDatabase::RenewIndex(std::optional<GameIndex> grownFrom) {
     const auto before = ops_.Stat(fileName);
+    BuildOptions options;
+    options.cancel = buildCancel_;
     IndexBuild build =
         grownFrom ? ExtendIndex(ops_, fileName, std::move(*grownFrom), progress_, maxEntry_)
-                  : BuildIndex(ops_, fileName, progress_, maxEntry_);
+                  : BuildIndex(ops_, fileName, progress_, maxEntry_, options);
+    if (build.status == IndexBuildStatus::Cancelled) return Fail(DatabaseError::Cancelled);
     indexed_ = false;
     index_ = GameIndex();
     if (build.status == IndexBuildStatus::TooLarge) return Fail(DatabaseError::TooLarge);
@@ -237,6 +259,10 @@ bool GameDatabase::RenewIndex(std::optional<GameIndex> grownFrom) {
     pgnInfo_ = *before;
     pgnInfo_.size = build.pgnSize;
     indexed_ = true;
+    {
+        FileHandle file(ops_, ops_.OpenRead(fileName));
+        if (file.IsOpen()) RememberEnds(file.Fd(), pgnInfo_.size);
+    }
     const auto indexPath = IndexPathFor(fileName);
     if (!indexPath) return true;  // no companion files for this name: memory only
     const auto bytes = EncodeIndex(index_, maxEntry_);
@@ -246,6 +272,54 @@ bool GameDatabase::RenewIndex(std::optional<GameIndex> grownFrom) {
         return Fail(DatabaseError::IndexNotSaved);
     }
     return true;
+}
+
+bool GameDatabase::ChangedSinceIndexed() const {
+    if (!indexed_ || fileName.empty()) return false;
+    const auto now = ops_.Stat(fileName);
+    return !now || now->size != pgnInfo_.size || now->modifiedNs != pgnInfo_.modifiedNs;
+}
+
+namespace {
+constexpr std::uint64_t EndBytes = 4096;
+}  // namespace
+
+std::pair<std::string, std::string> GameDatabase::EndsOf(int fd, std::uint64_t size) {
+    auto read = [&](std::uint64_t from, std::uint64_t to) {
+        std::string bytes(static_cast<std::size_t>(to - from), '\0');
+        const long long got = ops_.ReadAt(fd, bytes.data(), bytes.size(), from);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return bytes;
+    };
+    const std::uint64_t length = std::min(size, EndBytes);
+    return {read(0, length), read(size - length, size)};
+}
+
+void GameDatabase::RememberEnds(int fd, std::uint64_t size) {
+    std::tie(headBytes_, tailBytes_) = EndsOf(fd, size);
+}
+
+IndexRenewal GameDatabase::RenewIndexIfChanged() {
+    if (!ChangedSinceIndexed()) return IndexRenewal::Unchanged;
+    const auto now = ops_.Stat(fileName);
+    bool grown = false;
+    if (now && now->size > pgnInfo_.size) {
+        FileHandle file(ops_, ops_.OpenRead(fileName));
+        grown = file.IsOpen() &&
+                EndsOf(file.Fd(), pgnInfo_.size) == std::make_pair(headBytes_, tailBytes_) &&
+                (index_.offsets.empty() || (LooksLikeGameStart(file.Fd(), index_.offsets.front()) &&
+                                            LooksLikeGameStart(file.Fd(), index_.offsets.back())));
+    }
+    if (grown) {
+        // An index that only could not be saved is in memory all the same.
+        RenewIndex(index_);
+        if (indexed_) return IndexRenewal::Grown;
+    }
+    UpdateIndex(true);
+    filterActive = false;
+    filteredGames.clear();
+    currentGame = 0;
+    return IndexRenewal::Rebuilt;
 }
 
 bool GameDatabase::UnchangedSinceIndexed(int fd) {
@@ -297,6 +371,9 @@ bool GameDatabase::CopyGames(std::int32_t first, std::int32_t last, BufferedWrit
 bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::string>& replacement) {
     error_ = DatabaseError::None;
     if (fileName.empty()) return Fail(DatabaseError::NoDatabase);
+    // Games another program appended are indexed first and kept; after any
+    // other change game n may be another game, so nothing is written.
+    if (RenewIndexIfChanged() == IndexRenewal::Rebuilt) return Fail(DatabaseError::FileChanged);
     const auto tempPath = RewriteTempPathFor(fileName);
     if (!tempPath) return Fail(DatabaseError::NotPgnName);
     const std::int32_t count = NumberOfGames();

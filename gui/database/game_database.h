@@ -8,11 +8,13 @@
 // on any failure the database is left exactly as it was.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/file_ops.h"
@@ -32,6 +34,14 @@ enum class DatabaseError {
     FileChanged,    // the file changed since it was indexed; the index was renewed
     CannotWrite,    // writing, syncing, closing or renaming failed
     IndexNotSaved,  // the index is in memory but its file could not be written
+    Cancelled,      // the user cancelled the index build; the database is as it was
+};
+
+// What RenewIndexIfChanged found.
+enum class IndexRenewal {
+    Unchanged,  // the file is as it was indexed
+    Grown,      // games were appended: indexed on, the game numbers stay
+    Rebuilt,    // changed otherwise: indexed anew, filter and current game cleared
 };
 
 // A short English description, for the command-line tool.
@@ -53,7 +63,9 @@ class GameDatabase {
     bool CreateDatabase(const std::string& path);
     // Chooses the database: current game 0, filter off and emptied, index
     // brought up to date. False for an empty path, a file that cannot be
-    // read, or one too large to index.
+    // read, or one too large to index. The new file is indexed before
+    // anything here changes, so a cancelled build (LastError() Cancelled)
+    // leaves the database that was open as it was.
     bool OpenDatabase(const std::string& path);
 
     // The PGN stream ("rb") positioned by SeekGame. The index lives in memory.
@@ -85,6 +97,16 @@ class GameDatabase {
     // index through a temporary file.
     bool UpdateIndex(bool force);
 
+    // Whether the file on disk differs (size or modification time) from the
+    // file as it was indexed: another program wrote to it.
+    bool ChangedSinceIndexed() const;
+    // Brings the index up to such a file before anything is read from it or
+    // written over it. A file that only grew (its first and last bytes as
+    // they were) is indexed from its last game on; after any other change
+    // game numbers may name other games, so the index is built anew and the
+    // filter and the current game are cleared.
+    IndexRenewal RenewIndexIfChanged();
+
     // Copies games first ... last, byte for byte, to `target`: from the file
     // start when first is 1, to the file end when last is the last game.
     bool CopyGames(std::int32_t first, std::int32_t last, BufferedWriter& target);
@@ -104,6 +126,13 @@ class GameDatabase {
     // Reported while a long read runs (index build, local search).
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
     const ProgressFn& Progress() const { return progress_; }
+    // Cancelling long work, usually from the progress callback (a Cancel
+    // button): the index build of OpenDatabase and a local search stop soon
+    // and leave the database as it was. The flag stays set until cleared.
+    void RequestCancel() { cancel_ = true; }
+    void ClearCancel() { cancel_ = false; }
+    bool CancelRequested() const { return cancel_; }
+    const std::atomic<bool>& CancelFlag() const { return cancel_; }
     // For tests: the largest value an index entry may hold.
     void SetMaxIndexEntry(std::uint64_t maxEntry) { maxEntry_ = maxEntry; }
 
@@ -132,14 +161,22 @@ class GameDatabase {
     bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target);
     bool LooksLikeGameStart(int fd, std::uint64_t offset);
     bool UnchangedSinceIndexed(int fd);
+    // The first and last bytes of the file as indexed, to tell a file that
+    // was only appended to from one that was changed.
+    std::pair<std::string, std::string> EndsOf(int fd, std::uint64_t size);
+    void RememberEnds(int fd, std::uint64_t size);
     std::string FileLineEnd(int fd);
 
     FileOps& ops_;
     GameIndex index_;
     FileInfo pgnInfo_;  // the PGN file as it was when indexed
+    std::string headBytes_, tailBytes_;
     bool indexed_ = false;
     std::FILE* pgn_ = nullptr;
     ProgressFn progress_;
+    std::atomic<bool> cancel_{false};
+    // The flag an index build stops on (OpenDatabase's, while it builds aside).
+    const std::atomic<bool>* buildCancel_ = nullptr;
     RandomSource random_;
     std::uint64_t maxEntry_ = MaxIndexEntry;
     DatabaseError error_ = DatabaseError::None;

@@ -8,6 +8,7 @@
 // Offsets are the bytes actually in the PGN file, whatever its line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,7 +42,7 @@ std::optional<std::string> EncodeIndex(const GameIndex& index,
 // index cannot be used.
 std::optional<GameIndex> DecodeIndex(std::string_view bytes, std::uint64_t pgnSize);
 
-enum class IndexBuildStatus { Ok, CannotRead, TooLarge };
+enum class IndexBuildStatus { Ok, CannotRead, TooLarge, Cancelled };
 
 struct IndexBuild {
     IndexBuildStatus status = IndexBuildStatus::CannotRead;
@@ -57,6 +58,9 @@ using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 struct BuildOptions {
     unsigned threads = 0;                // 0 = as many as the machine has, at most 8
     std::uint64_t minChunk = 32u << 20;  // bytes per thread at least
+    // Set from another thread (or the progress callback) to stop the build
+    // soon; the result is then Cancelled and holds nothing.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Reads the PGN file once and builds its index. A file whose offsets would

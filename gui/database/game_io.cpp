@@ -161,9 +161,11 @@ void ForEachHeader(GameDatabase& db,
 }
 
 std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options) {
-    db.filteredGames.clear();
     const std::vector<std::uint64_t>& offsets = db.Index().offsets;
-    if (offsets.empty()) return 0;
+    if (offsets.empty()) {
+        db.filteredGames.clear();
+        return 0;
+    }
     const std::uint64_t size = db.IndexedSize();
     unsigned threads = options.threads;
     if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
@@ -177,13 +179,14 @@ std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options) {
     std::vector<std::vector<std::int32_t>> found(parts);
     std::atomic<std::uint64_t> done{0};
     const SearchFilter filter = db.searchFilter;
+    const std::atomic<bool>& cancel = db.CancelFlag();
     auto searchPart = [&](unsigned part) {
         const std::size_t first = offsets.size() * part / parts;
         const std::size_t last = offsets.size() * (part + 1) / parts;
         VisitRange(ops, file.Fd(), offsets, size, first, last, done,
                    [&](std::int32_t n, const game::GameHeader& header) {
                        if (MatchesFilter(filter, header)) found[part].push_back(n);
-                       return true;
+                       return !cancel.load(std::memory_order_relaxed);
                    });
     };
     std::vector<std::future<void>> running;
@@ -202,7 +205,10 @@ std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options) {
             r.get();
         }
     }
+    // A cancelled search leaves the last search's list as it was.
+    if (cancel) return 0;
     if (db.Progress()) db.Progress()(size, size);
+    db.filteredGames.clear();
     for (const auto& part : found)
         db.filteredGames.insert(db.filteredGames.end(), part.begin(), part.end());
     return db.filteredGames.size();

@@ -40,6 +40,8 @@ void ForEachHeader(GameDatabase& db,
 // filteredGames becomes every game whose header matches the database's
 // searchFilter, in file order; the number found is returned. The file is
 // read once; a large one in parts by several threads (as for an index build).
+// When the database's cancel flag is set meanwhile, the search stops and
+// filteredGames stays as it was (the result is then 0).
 std::size_t RunLocalSearch(GameDatabase& db, const BuildOptions& options = {});
 
 }  // namespace velmora::database

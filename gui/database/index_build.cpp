@@ -16,12 +16,17 @@ namespace {
 
 constexpr std::size_t BlockSize = 4 << 20;
 
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
 // Feeds data[from, to) of the file to the scanner. False on a read error or
 // when the file ends early.
 bool FeedRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to, GameScanner& scanner,
-               std::atomic<std::uint64_t>& done) {
+               std::atomic<std::uint64_t>& done, const std::atomic<bool>* cancel) {
     std::vector<char> block(BlockSize);
     for (std::uint64_t at = from; at < to;) {
+        if (Cancelled(cancel)) return false;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
         const long long got = ops.ReadAt(fd, block.data(), want, at);
         if (got <= 0) return false;
@@ -40,7 +45,8 @@ bool FitsEntries(const GameIndex& index, std::uint64_t maxEntry) {
 // Scans the file from `from` (0 or the start of a game) to its end, adding
 // what it finds to `index`.
 IndexBuild Scan(FileOps& ops, const std::string& pgnPath, GameIndex index, std::uint64_t from,
-                const ProgressFn& progress, std::uint64_t maxEntry) {
+                const ProgressFn& progress, std::uint64_t maxEntry,
+                const std::atomic<bool>* cancel = nullptr) {
     IndexBuild build;
     build.index = std::move(index);
     FileHandle file(ops, ops.OpenRead(pgnPath));
@@ -59,6 +65,11 @@ IndexBuild Scan(FileOps& ops, const std::string& pgnPath, GameIndex index, std::
     std::vector<char> block(BlockSize);
     std::uint64_t done = from;
     for (;;) {
+        if (Cancelled(cancel)) {
+            build.status = IndexBuildStatus::Cancelled;
+            build.index = GameIndex();
+            return build;
+        }
         const long long got = ops.ReadAt(file.Fd(), block.data(), block.size(), done);
         if (got < 0) return build;
         if (got == 0) break;
@@ -111,10 +122,11 @@ struct Chunk {
     bool plainAtEnd = false;  // the scanner stood in plain movetext at `end`
 };
 
-void ScanChunk(FileOps& ops, int fd, bool last, Chunk& chunk, std::atomic<std::uint64_t>& done) {
+void ScanChunk(FileOps& ops, int fd, bool last, Chunk& chunk, std::atomic<std::uint64_t>& done,
+               const std::atomic<bool>* cancel) {
     IndexSink sink(chunk.index);
     GameScanner scanner(sink, chunk.begin);
-    chunk.read = FeedRange(ops, fd, chunk.begin, chunk.end, scanner, done);
+    chunk.read = FeedRange(ops, fd, chunk.begin, chunk.end, scanner, done, cancel);
     chunk.plainAtEnd = scanner.InPlainMovetext();
     if (last) scanner.Finish();
 }
@@ -128,7 +140,7 @@ IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn
     const auto info = ops.Stat(pgnPath);
     const std::uint64_t minChunk = std::max<std::uint64_t>(options.minChunk, 1024);
     if (!info || threads < 2 || info->size < 2 * minChunk || info->size > maxEntry)
-        return Scan(ops, pgnPath, GameIndex(), 0, progress, maxEntry);
+        return Scan(ops, pgnPath, GameIndex(), 0, progress, maxEntry, options.cancel);
 
     FileHandle file(ops, ops.OpenRead(pgnPath));
     if (!file.IsOpen()) return IndexBuild();
@@ -152,11 +164,17 @@ IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn
     std::vector<std::future<void>> running;
     for (std::size_t i = 0; i < chunks.size(); ++i)
         running.push_back(std::async(std::launch::async, ScanChunk, std::ref(ops), file.Fd(),
-                                     i + 1 == chunks.size(), std::ref(chunks[i]), std::ref(done)));
+                                     i + 1 == chunks.size(), std::ref(chunks[i]), std::ref(done),
+                                     options.cancel));
     for (auto& r : running) {
         while (r.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
             if (progress) progress(done.load(), size);
         r.get();
+    }
+    if (Cancelled(options.cancel)) {
+        IndexBuild cancelled;
+        cancelled.status = IndexBuildStatus::Cancelled;
+        return cancelled;
     }
     if (progress) progress(size, size);
 
@@ -167,7 +185,7 @@ IndexBuild BuildIndex(FileOps& ops, const std::string& pgnPath, const ProgressFn
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         if (!chunks[i].read) return IndexBuild();
         if (i + 1 < chunks.size() && !chunks[i].plainAtEnd)
-            return Scan(ops, pgnPath, GameIndex(), 0, progress, maxEntry);
+            return Scan(ops, pgnPath, GameIndex(), 0, progress, maxEntry, options.cancel);
     }
     IndexBuild build;
     build.index = std::move(chunks.front().index);

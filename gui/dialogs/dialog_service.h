@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_config.h"
 #include "app/language_files.h"
@@ -18,6 +20,7 @@
 #include "game/chess_game.h"
 #include "game/game_header.h"
 #include "game/game_services.h"
+#include "online/tree_table.h"
 
 namespace velmora::dialogs {
 
@@ -35,10 +38,12 @@ struct SelectGameResult {
     std::array<std::int32_t, 5> columnWidths{};  // kept however the dialog closed
 };
 
-// Search Games: edits a filter over the name lists of an index.
+// Search Games: edits a filter; the name lists (an index's, or the online
+// suggestions) fill the drop-down lists of the three name fields.
 struct SearchGamesRequest {
     database::SearchFilter filter;
-    const database::GameDatabase* names = nullptr;  // its players and events fill the lists
+    const std::vector<std::string>* players = nullptr;  // for White and Black
+    const std::vector<std::string>* events = nullptr;   // for the third name field
     std::u16string eventLabel;
     bool offerCurrentPosition = false;  // the online search only
     bool offerStatistics = false;
@@ -122,6 +127,22 @@ class DialogService {
     virtual std::optional<std::string> OpenDatabaseFile(std::u16string_view title) = 0;
     // "New Database": a ".pgn" file to create, or nothing.
     virtual std::optional<std::string> SaveDatabaseFile(std::u16string_view title) = 0;
+    // Long work (an index build, a search, a request): a progress window
+    // with Cancel once it has taken a moment, the windows painted meanwhile.
+    // Step reports how far it is (total 0 when that is unknown) and is false
+    // once Cancel has been pressed.
+    virtual void BeginProgress(std::u16string_view label) { (void)label; }
+    virtual bool StepProgress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+        return true;
+    }
+    virtual void EndProgress() {}
+    // The online opening tree: the move of the row clicked, or nothing.
+    virtual std::optional<chess::GuiMove> TreeStatistics(online::TreeTable& table) {
+        (void)table;
+        return std::nullopt;
+    }
     virtual void About(const AboutInfo& info) = 0;
     // The first start's language choice: an index into choice.languages, or
     // -1 when the dialog was cancelled.

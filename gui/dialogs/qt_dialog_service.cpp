@@ -1,5 +1,6 @@
 #include "dialogs/qt_dialog_service.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,12 +16,17 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/add_move_dlg.h"
 #include "dialogs/comment_dlg.h"
+#include "dialogs/game_details_dialog.h"
 #include "dialogs/language_dlg.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/options_dlg.h"
+#include "dialogs/progress_window.h"
 #include "dialogs/promotion_dlg.h"
+#include "dialogs/search_games_dialog.h"
+#include "dialogs/select_game_dialog.h"
 #include "dialogs/select_line_dlg.h"
 #include "dialogs/setup_position_dlg.h"
+#include "dialogs/tree_statistics_dialog.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
 
@@ -46,29 +52,40 @@ QtDialogService::QtDialogService(const app::MessageCatalog& catalog, const app::
                                  views::BoardArt& art, std::filesystem::path assetsDirectory)
     : catalog_(catalog), config_(config), art_(art), assetsDirectory_(std::move(assetsDirectory)) {}
 
+QWidget* QtDialogService::Owner() const {
+    // Above the dialog that is open (a question from the game list), else
+    // above the main window.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return parent_;
+}
+
 QString QtDialogService::Text(MessageKey key) const {
     return Plain(catalog_.Text(key));
 }
 
+QtDialogService::~QtDialogService() = default;
+
 SelectGameResult QtDialogService::SelectGame(const SelectGameRequest& request) {
-    NotAvailable(catalog_.Text(MessageKey::SelectGame));
-    SelectGameResult result;
-    result.flags = request.flags;
-    result.columnWidths = request.columnWidths;
-    return result;
+    SelectGameDialog dialog(request, catalog_, *this, parent_);
+    dialog.exec();
+    return dialog.Result();
 }
 
 SearchGamesResult QtDialogService::SearchGames(const SearchGamesRequest& request) {
-    NotAvailable(catalog_.Text(MessageKey::SearchGames));
+    SearchGamesDialog dialog(request, catalog_, Owner());
     SearchGamesResult result;
-    result.filter = request.filter;
+    result.accepted = dialog.exec() == QDialog::Accepted;
+    result.statistics = result.accepted && dialog.StatisticsPressed();
+    result.filter = result.accepted ? dialog.Filter() : request.filter;
     return result;
 }
 
 GameDetailsResult QtDialogService::GameDetails(const GameDetailsRequest& request) {
-    NotAvailable(catalog_.Text(MessageKey::GameDetails));
+    GameDetailsDialog dialog(request, catalog_, *this, parent_);
     GameDetailsResult result;
-    result.header = request.header;
+    result.accepted = dialog.exec() == QDialog::Accepted;
+    result.header = result.accepted ? dialog.Header() : request.header;
+    result.replace = result.accepted && dialog.Replace();
     return result;
 }
 
@@ -111,11 +128,11 @@ bool QtDialogService::EditComment(game::GameTree& tree, game::MoveNode& node) {
 }
 
 void QtDialogService::ShowMessage(std::u16string_view text) {
-    ShowProgramMessage(parent_, Q(text));
+    ShowProgramMessage(Owner(), Q(text));
 }
 
 bool QtDialogService::AskYesNo(std::u16string_view text, std::u16string_view caption) {
-    return AskProgramQuestion(parent_, Q(text), Q(caption));
+    return AskProgramQuestion(Owner(), Q(text), Q(caption));
 }
 
 void QtDialogService::NotAvailable(std::u16string_view command) {
@@ -125,17 +142,37 @@ void QtDialogService::NotAvailable(std::u16string_view command) {
 }
 
 std::optional<std::string> QtDialogService::OpenDatabaseFile(std::u16string_view title) {
-    const QString file = QFileDialog::getOpenFileName(parent_, Q(title), QString(), kPgnFilter);
+    const QString file = QFileDialog::getOpenFileName(Owner(), Q(title), QString(), kPgnFilter);
     if (file.isEmpty()) return std::nullopt;
     return file.toStdString();
 }
 
 std::optional<std::string> QtDialogService::SaveDatabaseFile(std::u16string_view title) {
-    QFileDialog dialog(parent_, Q(title), QString(), kPgnFilter);
+    QFileDialog dialog(Owner(), Q(title), QString(), kPgnFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pgn"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+void QtDialogService::BeginProgress(std::u16string_view label) {
+    // Work inside work (a search that first indexes) keeps one window.
+    if (progressDepth_++ > 0) return;
+    progress_ = std::make_unique<ProgressWindow>(Owner(), Q(label), Text(MessageKey::Cancel));
+}
+
+bool QtDialogService::StepProgress(std::uint64_t done, std::uint64_t total) {
+    return !progress_ || progress_->Step(done, total);
+}
+
+void QtDialogService::EndProgress() {
+    if (progressDepth_ > 0 && --progressDepth_ == 0) progress_.reset();
+}
+
+std::optional<chess::GuiMove> QtDialogService::TreeStatistics(online::TreeTable& table) {
+    TreeStatisticsDialog dialog(table, Owner());
+    dialog.exec();
+    return dialog.ChosenMove();
 }
 
 void QtDialogService::About(const AboutInfo& info) {

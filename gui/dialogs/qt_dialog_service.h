@@ -1,12 +1,11 @@
 // The dialogs as the program shows them. The file dialogs are here in a
-// simple form; the database dialogs and online search say that
-// they are not in this version yet until their windows replace these
-// methods' bodies.
+// simple form; every other dialog has its own window.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 
 #include "app/app_config.h"
 #include "app/message_catalog.h"
@@ -18,11 +17,14 @@ class BoardArt;
 
 namespace velmora::dialogs {
 
+class ProgressWindow;
+
 class QtDialogService : public DialogService {
   public:
     // The board dialogs draw with the settings' pieces and the shared art.
     QtDialogService(const app::MessageCatalog& catalog, const app::AppConfig& config,
                     views::BoardArt& art, std::filesystem::path assetsDirectory);
+    ~QtDialogService() override;
 
     // The window the dialogs are modal to (the main frame once it exists).
     void SetParent(QWidget* parent) { parent_ = parent; }
@@ -41,17 +43,24 @@ class QtDialogService : public DialogService {
     void NotAvailable(std::u16string_view command) override;
     std::optional<std::string> OpenDatabaseFile(std::u16string_view title) override;
     std::optional<std::string> SaveDatabaseFile(std::u16string_view title) override;
+    void BeginProgress(std::u16string_view label) override;
+    bool StepProgress(std::uint64_t done, std::uint64_t total) override;
+    void EndProgress() override;
+    std::optional<chess::GuiMove> TreeStatistics(online::TreeTable& table) override;
     void About(const AboutInfo& info) override;
     int ChooseLanguage(const app::LanguageChoice& choice) override;
 
   private:
     QString Text(app::MessageKey key) const;
+    QWidget* Owner() const;
 
     const app::MessageCatalog& catalog_;
     const app::AppConfig& config_;
     views::BoardArt& art_;
     std::filesystem::path assetsDirectory_;
     QPointer<QWidget> parent_;
+    std::unique_ptr<ProgressWindow> progress_;
+    int progressDepth_ = 0;
 };
 
 }  // namespace velmora::dialogs

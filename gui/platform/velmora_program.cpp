@@ -11,6 +11,7 @@
 #endif
 
 #include "app/desktop_registration.h"
+#include "app/desktop_texts.h"
 #include "views/command_ids.h"
 
 namespace velmora::platform {
@@ -50,7 +51,24 @@ VelmoraProgram::~VelmoraProgram() {
 }
 
 bool VelmoraProgram::Start(const app::CommandLine& commandLine) {
-    return app_.InitInstance(commandLine);
+    // The database of the command line or of the last run may be indexed
+    // while the program starts: that shows its progress, with Cancel, like
+    // any other long read.
+    database::GameDatabase& database = app_.CurrentDatabase();
+    bool showing = false;
+    database.SetProgress([&](std::uint64_t done, std::uint64_t total) {
+        if (!showing) {
+            showing = true;
+            dialogs_.BeginProgress(app::Text(app::DesktopText::IndexingDatabase,
+                                             app_.Catalog().SelectedMenuBar()));
+        }
+        if (!dialogs_.StepProgress(done, total)) database.RequestCancel();
+    });
+    const bool started = app_.InitInstance(commandLine);
+    database.SetProgress({});
+    database.ClearCancel();
+    if (showing) dialogs_.EndProgress();
+    return started;
 }
 
 bool VelmoraProgram::InitNetwork() {

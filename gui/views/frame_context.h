@@ -31,7 +31,8 @@ struct FrameContext {
     // The close sequence of the application; the frame runs it on its close
     // request, before the window goes.
     std::function<void()> closeSequence;
-    // The user's writable files: the puzzles and their training queue.
+    // The user's writable files: the puzzles and their training queue,
+    // "online.pgn" and "online.tmp".
     std::filesystem::path dataDirectory;
 };
 

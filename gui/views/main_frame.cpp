@@ -463,10 +463,11 @@ game::AddMoveAnswer CMainFrame::Ask(const game::MoveNode& current) {
 
 bool CMainFrame::OpenDatabaseAndList(const std::string& path) {
     const std::string database = app::DatabaseFromArgument(path);
-    if (database.empty() || !context_.database.OpenDatabase(database)) {
+    if (database.empty()) {
         context_.dialogs.ShowMessage(context_.catalog.Text(MessageKey::CannotOpenFiles));
         return false;
     }
+    if (!OpenCurrentDatabase(database)) return false;
     PostCommand(ID_FILE_LOAD_GAME);
     return true;
 }

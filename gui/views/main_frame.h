@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/desktop_texts.h"
+#include "game/pgn_reader.h"
 #include "views/command_sink.h"
 #include "views/frame_context.h"
 #include "views/main_view.h"
@@ -182,6 +183,15 @@ class CMainFrame : public QMainWindow,
 
     // A hint or a threat: the move shown on the board, then its arrow.
     void ShowSuggestedMove(const chess::GuiMove& move, QColor colour);
+    // Opens the current database, indexing it under a progress window with
+    // Cancel; a failure shows CannotOpenFiles, a cancel nothing.
+    bool OpenCurrentDatabase(const std::string& path);
+    // How a game of `db` is loaded: the online results of a position search
+    // stop at that position.
+    game::LoadOptions LoadOptionsFor(const database::GameDatabase& db) const;
+    // What the online commands ask of the frame (main_frame_online.cpp).
+    class OnlineCommands;
+    friend class OnlineCommands;
 
     void Refresh(bool board);
     void RestartAnalysisInAnalyse();

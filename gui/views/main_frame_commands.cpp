@@ -42,11 +42,7 @@ void CMainFrame::LoadGame() {
     database::GameDatabase& db = context_.database;
     if (db.fileName.empty()) {
         const auto chosen = context_.dialogs.OpenDatabaseFile(u"Select Database");
-        if (!chosen) return;
-        if (!db.OpenDatabase(*chosen)) {
-            context_.dialogs.ShowMessage(context_.catalog.Text(MessageKey::CannotOpenFiles));
-            return;
-        }
+        if (!chosen || !OpenCurrentDatabase(*chosen)) return;
     }
     game::ChessGame& game = context_.game;
     const game::PlayMode mode = game.playMode;
@@ -57,7 +53,7 @@ void CMainFrame::LoadGame() {
     context_.config.gameListColumnWidths = result.columnWidths;
     if (result.accepted && result.game > 0) {
         context_.config.gameListFlags = result.flags;
-        database::LoadGame(db, game, result.game);
+        database::LoadGame(db, game, result.game, LoadOptionsFor(db));
         Refresh(true);
     }
     game.playMode = mode;
@@ -70,9 +66,11 @@ void CMainFrame::LoadNextGame() {
     const game::PlayMode mode = game.playMode;
     const bool analysing = context_.engine.State() == kEngineAnalysing;
     context_.engine.Stop();
+    // Game numbers of a file another program changed are checked first.
+    if (db.ChangedSinceIndexed()) db.RenewIndexIfChanged();
     if (const auto next = db.NextGameToLoad(); next && next->game > 0) {
         if (next->wrapped) Beep();
-        database::LoadGame(db, game, next->game);
+        database::LoadGame(db, game, next->game, LoadOptionsFor(db));
         Refresh(true);
     }
     game.playMode = mode;
@@ -122,10 +120,6 @@ void CMainFrame::SetupPosition() {
         game.playMode = game::Analyse;
         context_.engine.Request(kEngineAnalysing);
     }
-}
-
-void CMainFrame::SearchOnline() {
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::EditSearchOnline));
 }
 
 void CMainFrame::GotoStart() {

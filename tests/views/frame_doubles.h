@@ -115,7 +115,16 @@ class ScriptedDialogs : public dialogs::DialogService {
     }
     dialogs::SearchGamesResult SearchGames(const dialogs::SearchGamesRequest& r) override {
         calls.emplace_back("SearchGames");
+        searchRequests.push_back(r);
+        if (searchGames) return *searchGames;
         return {false, false, r.filter};
+    }
+    std::optional<chess::GuiMove> TreeStatistics(online::TreeTable& table) override {
+        calls.emplace_back("TreeStatistics");
+        treeCells.clear();
+        for (std::size_t row = 0; row < table.RowCount(); ++row)
+            treeCells.push_back(table.Cell(row, 0));
+        return treeRow >= 0 ? table.MoveAt(static_cast<std::size_t>(treeRow)) : std::nullopt;
     }
     dialogs::GameDetailsResult GameDetails(const dialogs::GameDetailsRequest& request) override {
         calls.emplace_back(request.saveMode ? "GameDetailsSave" : "GameDetails");
@@ -174,6 +183,10 @@ class ScriptedDialogs : public dialogs::DialogService {
     }
 
     dialogs::SelectGameResult selectGame;
+    std::optional<dialogs::SearchGamesResult> searchGames;  // the form's answer, when scripted
+    std::vector<dialogs::SearchGamesRequest> searchRequests;
+    int treeRow = -1;                       // the row of the tree table clicked
+    std::vector<std::u16string> treeCells;  // the Move column as it was shown
     // What the options answer; unset, they are cancelled.
     std::function<dialogs::OptionsResult(const dialogs::OptionsRequest&)> options;
     dialogs::GameDetailsResult gameDetails;

@@ -518,13 +518,8 @@ TEST_F(Commands, AboutShowsTheHashSizeAndHelpOpensTheLanguagesPage) {
     EXPECT_EQ(platform.beeps, beeps + 1);
 }
 
-TEST_F(Commands, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
-    for (int id : {ID_EDIT_SEARCH_ONLINE}) {
-        dialogs.notAvailable.clear();
-        frame->OnCommand(id);
-        EXPECT_EQ(dialogs.notAvailable.size(), 1u) << id;
-    }
-    // Show Threat does nothing while the engine thinks.
+TEST_F(Commands, ShowThreatDoesNothingWhileTheEngineThinks) {
+    engine.calls.clear();
     engine.state = kEngineThinking;
     frame->OnCommand(ID_HELP_SHOW_THREAT);
     EXPECT_TRUE(engine.calls.empty());
