@@ -55,7 +55,6 @@ class SilentServices : public dialogs::DialogService {
     bool EditComment(game::GameTree&, game::MoveNode&) override { return false; }
     void ShowMessage(std::u16string_view) override {}
     bool AskYesNo(std::u16string_view, std::u16string_view) override { return false; }
-    void NotAvailable(std::u16string_view) override {}
     std::optional<std::string> OpenDatabaseFile(std::u16string_view) override {
         return std::nullopt;
     }

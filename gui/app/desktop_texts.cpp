@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/format_text.h"
 
 namespace velmora::app {
 namespace {
@@ -48,13 +47,6 @@ const std::array<std::array<std::u16string, 7>, 23> kTexts = {{
     {{u"Engine information", u"Engine-Information", u"Información del motor",
       u"Informations du moteur", u"Informazioni del motore", u"Engine-informatie",
       u"Motorinformation"}},
-    // NotAvailableYet
-    {{u"%s is not available in this version yet.",
-      u"%s ist in dieser Version noch nicht verfügbar.",
-      u"%s todavía no está disponible en esta versión.",
-      u"%s n'est pas encore disponible dans cette version.",
-      u"%s non è ancora disponibile in questa versione.",
-      u"%s is in deze versie nog niet beschikbaar.", u"%s finns inte i den här versionen än."}},
     // Filter
     {{u"Filter", u"Filter", u"Filtro", u"Filtre", u"Filtro", u"Filter", u"Filter"}},
     // IndexingDatabase
@@ -105,10 +97,6 @@ const std::array<std::array<std::u16string, 7>, 23> kTexts = {{
 
 const std::u16string& Text(DesktopText text, MenuBar language) {
     return kTexts[static_cast<std::size_t>(text)][static_cast<std::size_t>(language)];
-}
-
-std::u16string NotAvailableText(std::u16string_view command, MenuBar language) {
-    return FormatText(Text(DesktopText::NotAvailableYet, language), {FormatArg(command)});
 }
 
 }  // namespace velmora::app

@@ -26,7 +26,6 @@ enum class DesktopText {
     NotationView,
     ClockView,
     EngineInfoView,
-    NotAvailableYet,  // one %s: the command's name
     // The game list's filter box, and what the progress window says.
     Filter,
     IndexingDatabase,
@@ -40,7 +39,5 @@ enum class DesktopText {
 
 const std::u16string& Text(DesktopText text, MenuBar language);
 
-// NotAvailableYet filled with the command's name.
-std::u16string NotAvailableText(std::u16string_view command, MenuBar language);
 
 }  // namespace velmora::app

@@ -121,8 +121,6 @@ class DialogService {
     virtual void ShowMessage(std::u16string_view text) = 0;
     // A Yes/No question with its caption; true for Yes.
     virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
-    // A command whose window is not in this version yet.
-    virtual void NotAvailable(std::u16string_view command) = 0;
     // "Select Database": an existing ".pgn" file, or nothing.
     virtual std::optional<std::string> OpenDatabaseFile(std::u16string_view title) = 0;
     // "New Database": a ".pgn" file to create, or nothing.

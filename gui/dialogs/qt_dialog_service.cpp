@@ -135,12 +135,6 @@ bool QtDialogService::AskYesNo(std::u16string_view text, std::u16string_view cap
     return AskProgramQuestion(Owner(), Q(text), Q(caption));
 }
 
-void QtDialogService::NotAvailable(std::u16string_view command) {
-    std::u16string name(command);
-    std::erase(name, u'&');
-    ShowProgramMessage(parent_, Q(app::NotAvailableText(name, catalog_.SelectedMenuBar())));
-}
-
 std::optional<std::string> QtDialogService::OpenDatabaseFile(std::u16string_view title) {
     const QString file = QFileDialog::getOpenFileName(Owner(), Q(title), QString(), kPgnFilter);
     if (file.isEmpty()) return std::nullopt;

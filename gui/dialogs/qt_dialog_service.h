@@ -40,7 +40,6 @@ class QtDialogService : public DialogService {
     bool EditComment(game::GameTree& tree, game::MoveNode& node) override;
     void ShowMessage(std::u16string_view text) override;
     bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
-    void NotAvailable(std::u16string_view command) override;
     std::optional<std::string> OpenDatabaseFile(std::u16string_view title) override;
     std::optional<std::string> SaveDatabaseFile(std::u16string_view title) override;
     void BeginProgress(std::u16string_view label) override;

@@ -44,7 +44,6 @@ class ScriptedServices : public DialogService {
         if (!answers.empty()) answers.pop_front();
         return yes;
     }
-    void NotAvailable(std::u16string_view) override {}
     std::optional<std::string> OpenDatabaseFile(std::u16string_view) override { return openFile; }
     std::optional<std::string> SaveDatabaseFile(std::u16string_view) override { return saveFile; }
     void BeginProgress(std::u16string_view label) override { progressLabels.emplace_back(label); }

@@ -165,7 +165,6 @@ class ScriptedDialogs : public dialogs::DialogService {
         if (!answers.empty()) answers.pop_front();
         return yes;
     }
-    void NotAvailable(std::u16string_view command) override { notAvailable.emplace_back(command); }
     std::optional<std::string> OpenDatabaseFile(std::u16string_view) override {
         calls.emplace_back("OpenDatabaseFile");
         return openFile;
@@ -200,7 +199,6 @@ class ScriptedDialogs : public dialogs::DialogService {
     std::vector<std::string> calls;
     std::vector<std::u16string> messages;
     std::vector<std::u16string> questions;
-    std::vector<std::u16string> notAvailable;
     std::vector<dialogs::AboutInfo> about;
 };
 
