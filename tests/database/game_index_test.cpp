@@ -92,7 +92,16 @@ std::vector<StartsCase> StartsCases() {
         {"CR LF, LF and CR mixed",
          "[Event \"a\"]\r\n\r\n1. e4 *\r\n\n[Event \"b\"]\n\n*\n\r[Event \"c\"]\r\r*\r",
          {0, 25, 41}},
-        {"text before the first game", "Games of the club\n{note}\n\n" + g + "\n*\n", {26}},
+        {"comments before the first tags belong to no game", "{note}\n;more\n\n" + g + "\n*\n",
+         {14}},
+        // As the reader sees it: a game without tags, which it reports as
+        // unreadable rather than hiding it.
+        {"text before the first tags is a game without tags",
+         "Games of the club\n{note}\n\n" + g + "\n*\n",
+         {0, 26}},
+        {"comment lines before the moves of a game without tags",
+         "{note\nmore}\n1. e4 *\n\n" + g + "\n*\n",
+         {0, 21}},
         {"escape line is ignored", g + "%[Event \"x\"]\n1. e4 *\n", {0}},
         {"tags only at the end still count", g + "\n1. e4 *\n\n" + g, {0, 34}},
     };
