@@ -7,6 +7,10 @@
 #include "database/companion_files.h"
 #include "database/line_ends.h"
 #include "database/tag_line.h"
+#include "game/chess_game.h"
+#include "game/game_bounds.h"
+#include "game/pgn_line_reader.h"
+#include "game/pgn_reader.h"
 
 namespace velmora::database {
 
@@ -30,9 +34,102 @@ std::string_view DatabaseErrorText(DatabaseError error) {
             return "the file could not be written (nothing was changed)";
         case DatabaseError::IndexNotSaved:
             return "the index file could not be written";
+        case DatabaseError::GameMismatch:
+            return "the file does not hold that game where its index says, so nothing was "
+                   "changed; the index has been renewed: check the game numbers again";
     }
     return "unknown error";
 }
+
+namespace {
+
+// Compares the game starts a scan finds with the ones an index lists.
+class StartsCheck : public GameScanner::Sink {
+  public:
+    explicit StartsCheck(const std::vector<std::uint64_t>& expected) : expected_(expected) {}
+    void GameStart(std::uint64_t offset) override {
+        if (found_ >= expected_.size() || expected_[found_] != offset) differs_ = true;
+        ++found_;
+    }
+    bool WantsValue(std::string_view) const override { return false; }
+    void Tag(const TagLine&) override {}
+    bool Matches() const { return !differs_ && found_ == expected_.size(); }
+    bool TooMany() const { return found_ > expected_.size(); }
+
+  private:
+    const std::vector<std::uint64_t>& expected_;
+    std::size_t found_ = 0;
+    bool differs_ = false;
+};
+
+// Whether the game starts in [from, to) of the file are exactly `expected`.
+bool StartsInRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to,
+                   const std::vector<std::uint64_t>& expected) {
+    StartsCheck check(expected);
+    GameScanner scanner(check, from);
+    std::vector<char> block(1 << 16);
+    for (std::uint64_t at = from; at < to && !check.TooMany();) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
+        const long long got = ops.ReadAt(fd, block.data(), want, at);
+        if (got <= 0) return false;
+        scanner.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        at += static_cast<std::uint64_t>(got);
+    }
+    scanner.Finish();
+    return check.Matches();
+}
+
+// Reads a file front to back in large blocks, for looks at rising offsets.
+class ForwardProbe {
+  public:
+    ForwardProbe(FileOps& ops, int fd) : ops_(ops), fd_(fd), buffer_(1 << 20) {}
+
+    // Up to `length` bytes at `offset` (fewer at the end of the file).
+    std::string_view At(std::uint64_t offset, std::size_t length) {
+        if (offset < start_ || offset + length > start_ + size_) {
+            const long long got = ops_.ReadAt(fd_, buffer_.data(), buffer_.size(), offset);
+            start_ = offset;
+            size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+        const auto from = static_cast<std::size_t>(offset - start_);
+        return std::string_view(buffer_.data() + from,
+                                std::min(length, size_ > from ? size_ - from : 0));
+    }
+
+  private:
+    FileOps& ops_;
+    int fd_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t size_ = 0;
+};
+
+// A game can begin at `offset`: a line starts there and holds a tag line (a
+// byte-order mark and blanks in front of it allowed).
+bool TagLineBeginsAt(ForwardProbe& probe, std::uint64_t offset) {
+    constexpr std::size_t Probe = 4096;
+    const std::size_t mark = game::ByteOrderMark.size();
+    // The first game of a file that begins with a byte-order mark starts after it.
+    const bool afterMark =
+        offset == mark && probe.At(0, mark) == game::ByteOrderMark;
+    std::string_view text = probe.At(offset == 0 || afterMark ? offset : offset - 1, Probe + 1);
+    if (offset > 0 && !afterMark) {
+        if (text.empty() || (text[0] != '\n' && text[0] != '\r')) return false;
+        text.remove_prefix(1);
+    }
+    const std::size_t end = std::min(text.find('\n'), text.find('\r'));
+    const bool whole = end != std::string_view::npos;
+    text = text.substr(0, end);
+    if (text.starts_with(game::ByteOrderMark)) text.remove_prefix(game::ByteOrderMark.size());
+    text = game::TrimPgnBlanks(text);
+    TagLine tag;
+    if (ParseTagLine(text, tag)) return true;
+    // A tag line longer than the probe: its start must look like one.
+    std::string_view name;
+    return !whole && TagNameOf(text, name);
+}
+
+}  // namespace
 
 GameDatabase::GameDatabase(FileOps& ops) : ops_(ops), random_([] { return std::rand(); }) {}
 
@@ -182,15 +279,35 @@ std::optional<std::string> GameDatabase::GameText(std::int32_t n) {
 }
 
 bool GameDatabase::LooksLikeGameStart(int fd, std::uint64_t offset) {
-    char line[512];
-    const long long got = ops_.ReadAt(fd, line, sizeof line, offset);
-    if (got <= 0) return false;
-    std::string_view text(line, static_cast<std::size_t>(got));
-    text = text.substr(0, std::min(text.find('\n'), text.find('\r')));
-    TagLine tag;
-    // A tag line longer than the probe still begins with "[" and a name.
-    if (ParseTagLine(text, tag)) return true;
-    return text.size() == sizeof line && !text.empty() && text[0] == '[';
+    ForwardProbe probe(ops_, fd);
+    return TagLineBeginsAt(probe, offset);
+}
+
+// An index newer than its file may still describe another file (a copy put
+// back from a backup, a file replaced by an older one). The first and the
+// last game must be where a scan finds them, with no game before, between
+// or after them, and every other entry must be a tag line at a line start.
+bool GameDatabase::IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size) {
+    const std::vector<std::uint64_t>& offsets = index.offsets;
+    if (offsets.empty()) return StartsInRange(ops_, fd, 0, size, offsets);
+    const std::uint64_t firstEnd = offsets.size() > 1 ? offsets[1] : size;
+    if (!StartsInRange(ops_, fd, 0, firstEnd, {offsets.front()})) return false;
+    if (offsets.size() > 1 && !StartsInRange(ops_, fd, offsets.back(), size, {offsets.back()}))
+        return false;
+    ForwardProbe probe(ops_, fd);
+    for (std::size_t k = 1; k + 1 < offsets.size(); ++k)
+        if (!TagLineBeginsAt(probe, offsets[k])) return false;
+    return true;
+}
+
+// The reader, given only the bytes a rewrite drops, must find exactly one
+// game in them, beginning where the index says.
+bool GameDatabase::DroppedBytesAreGame(std::string_view dropped, std::uint64_t gameAt) {
+    game::ChessGame game;
+    game::PgnLineReader in(dropped);
+    const game::LoadResult first = game::LoadGame(game, in);
+    if (!first.found || first.gameOffset != gameAt) return false;
+    return !game::LoadGame(game, in).found;
 }
 
 bool GameDatabase::LoadIndexFile() {
@@ -203,13 +320,9 @@ bool GameDatabase::LoadIndexFile() {
     if (!bytes) return false;
     auto index = DecodeIndex(*bytes, pgn->size);
     if (!index) return false;
-    // An older copy put back over the file keeps an old time: the first and
-    // the last game must still begin where the index says.
-    if (!index->offsets.empty()) {
+    {
         FileHandle file(ops_, ops_.OpenRead(fileName));
-        if (!file.IsOpen() || !LooksLikeGameStart(file.Fd(), index->offsets.front()) ||
-            !LooksLikeGameStart(file.Fd(), index->offsets.back()))
-            return false;
+        if (!file.IsOpen() || !IndexDescribesFile(file.Fd(), *index, pgn->size)) return false;
     }
     index_ = std::move(*index);
     pgnInfo_ = *pgn;
@@ -269,14 +382,15 @@ std::string GameDatabase::FileLineEnd(int fd) {
 }
 
 bool GameDatabase::CopyRange(int fd, std::uint64_t begin, std::uint64_t end,
-                             BufferedWriter& target) {
+                             BufferedWriter& target, GameScanner* check) {
     std::vector<char> block(1 << 20);
     for (std::uint64_t at = begin; at < end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
         const long long got = ops_.ReadAt(fd, block.data(), want, at);
         if (got <= 0) return false;  // the file ended early or cannot be read
-        if (!target.Write(std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return false;
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+        if (check) check->Feed(bytes);
+        if (!target.Write(bytes)) return false;
         at += static_cast<std::uint64_t>(got);
     }
     return true;
@@ -327,24 +441,50 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     if (!replacement && n < count && head == index_.offsets[n - 1]) tail = index_.offsets[n];
     const auto mode = ops_.StatOpen(fd);
 
+    // What goes must read as exactly game n, and the whole file must still
+    // hold the games where the index says (checked while it is copied);
+    // otherwise games the index does not know would go with it.
+    std::string dropped(static_cast<std::size_t>(tail - head), '\0');
+    if (!dropped.empty() &&
+        ops_.ReadAt(fd, dropped.data(), dropped.size(), head) !=
+            static_cast<long long>(dropped.size()))
+        return Fail(DatabaseError::CannotOpen);
+    if (!DroppedBytesAreGame(dropped, index_.offsets[n - 1] - head)) {
+        UpdateIndex(true);
+        return Fail(DatabaseError::GameMismatch);
+    }
+
+    // A database given through a symbolic link is rewritten where the link
+    // points, and the link stays.
+    const std::string target = ops_.ResolveLinks(fileName);
+    const std::string temp = target == fileName ? *tempPath : target + "$$$";
     // A leftover copy (or a link planted under its name) goes first.
-    ops_.Remove(*tempPath);
-    BufferedWriter out(ops_, ops_.Create(*tempPath, mode ? mode->mode : 0644));
-    bool ok = out.Ok() && CopyRange(fd, 0, head, out);
+    ops_.Remove(temp);
+    StartsCheck starts(index_.offsets);
+    GameScanner check(starts);
+    BufferedWriter out(ops_, ops_.Create(temp, mode ? mode->mode : 0644));
+    bool ok = out.Ok() && CopyRange(fd, 0, head, out, &check);
+    check.Feed(dropped);
     if (ok && replacement) {
         std::string text = WithLineEnds(*replacement, lineEnd);
         if (!EndsWithLineEnd(text)) text += lineEnd;
         ok = out.Write(text);
     }
-    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out);
-    ok = ok && out.Finish();
+    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out, &check);
+    check.Finish();
+    const bool sameGames = starts.Matches();
+    ok = ok && sameGames && out.Finish();
     if (!ok) out.Abandon();
     source.Close();
-    if (!ok || !ops_.Rename(*tempPath, fileName)) {
-        ops_.Remove(*tempPath);
+    if (!ok || !ops_.Rename(temp, target)) {
+        ops_.Remove(temp);
+        if (!sameGames) {
+            UpdateIndex(true);
+            return Fail(DatabaseError::GameMismatch);
+        }
         return Fail(DatabaseError::CannotWrite);
     }
-    ops_.SyncFolderOf(fileName);
+    ops_.SyncFolderOf(target);
     if (!replacement) currentGame = 0;
     // The new file is in place; an index that cannot be saved is rebuilt
     // from it the next time (the file is now newer than the old index).

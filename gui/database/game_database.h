@@ -17,6 +17,7 @@
 
 #include "database/file_ops.h"
 #include "database/game_index.h"
+#include "database/game_scanner.h"
 #include "database/puzzle_order_file.h"
 #include "database/search_filter.h"
 
@@ -32,6 +33,7 @@ enum class DatabaseError {
     FileChanged,    // the file changed since it was indexed; the index was renewed
     CannotWrite,    // writing, syncing, closing or renaming failed
     IndexNotSaved,  // the index is in memory but its file could not be written
+    GameMismatch,   // the bytes a rewrite would drop are not exactly the one game; refused
 };
 
 // A short English description, for the command-line tool.
@@ -129,8 +131,11 @@ class GameDatabase {
     // Builds the index again, or only extends it when the file grew from it.
     bool RenewIndex(std::optional<GameIndex> grownFrom);
     std::uint64_t BlockStart(int fd, std::int32_t n);
-    bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target);
+    bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target,
+                   GameScanner* check = nullptr);
     bool LooksLikeGameStart(int fd, std::uint64_t offset);
+    bool IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size);
+    bool DroppedBytesAreGame(std::string_view dropped, std::uint64_t gameAt);
     bool UnchangedSinceIndexed(int fd);
     std::string FileLineEnd(int fd);
 

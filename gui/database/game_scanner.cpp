@@ -66,11 +66,10 @@ void GameScanner::Line(std::string_view line, std::uint64_t offset) {
     } else if (role != game::GameBounds::Role::Header) {
         return;
     }
-    const std::string_view t = game::TrimPgnBlanks(line);
-    std::string_view name;
-    if (t.empty() || t[0] != '[' || !TagNameOf(t, name) || !sink_.WantsValue(name)) return;
+    const std::string_view name = bounds_.TagName();
+    if (name.empty() || !sink_.WantsValue(name)) return;
     TagLine tag;
-    if (ParseTagLine(t, tag)) sink_.Tag(tag);
+    if (ParseTagLine(game::TrimPgnBlanks(line), tag)) sink_.Tag(tag);
 }
 
 }  // namespace velmora::database

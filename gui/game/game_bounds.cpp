@@ -37,7 +37,7 @@ bool IsTagLine(std::string_view trimmed) {
 
 }  // namespace
 
-bool GameBounds::ScanText(std::string_view text) {
+bool GameBounds::ScanText(std::string_view text, bool wantContent) {
     const char* p = text.data();
     const char* end = p + text.size();
     bool content = false;
@@ -51,7 +51,7 @@ bool GameBounds::ScanText(std::string_view text) {
         }
         const auto size = static_cast<std::size_t>(end - p);
         const std::size_t at = FindEitherByte(p, 0, size, '{', ';');
-        if (!content) {
+        if (wantContent && !content) {
             for (std::size_t k = 0; k < at; ++k) {
                 if (!IsPgnBlank(p[k])) {
                     content = true;
@@ -91,6 +91,7 @@ GameBounds::Role GameBounds::StartHeader(std::string_view tagLine, std::uint64_t
     StartGame(offset, State::Header);
     std::string_view name;
     if (TagNameOf(tagLine, name)) NoteName(name);
+    tagName_ = name;
     return Role::GameStart;
 }
 
@@ -99,11 +100,12 @@ GameBounds::Role GameBounds::Line(std::string_view line, std::uint64_t offset) {
     const bool blank = t.empty();
     const bool afterBlank = previousBlank_;
     previousBlank_ = blank;
+    tagName_ = {};
 
     if (inComment_) {
         // An unclosed comment ends before a tag line that follows a blank line.
         if (afterBlank && !blank && t[0] == '[' && IsTagLine(t)) return StartHeader(t, offset);
-        const bool content = ScanText(t);
+        const bool content = ScanText(t, state_ == State::BeforeFirstGame);
         if (state_ != State::BeforeFirstGame) return Role::Movetext;
         // So far a comment before the first move of a game without tags.
         return content ? StartGame(pendingOffset_, State::Movetext) : Role::Outside;
@@ -113,9 +115,14 @@ GameBounds::Role GameBounds::Line(std::string_view line, std::uint64_t offset) {
         case State::BeforeFirstGame: {
             if (blank || t[0] == '%') return Role::Outside;
             std::string_view name;
-            if (TagNameOf(t, name)) return StartHeader(t, offset);
+            if (TagNameOf(t, name)) {
+                StartGame(offset, State::Header);
+                NoteName(name);
+                tagName_ = name;
+                return Role::GameStart;
+            }
             if (!pending_) pendingOffset_ = offset;
-            if (ScanText(t)) return StartGame(pendingOffset_, State::Movetext);
+            if (ScanText(t, true)) return StartGame(pendingOffset_, State::Movetext);
             pending_ = true;
             return Role::Outside;
         }
@@ -128,19 +135,20 @@ GameBounds::Role GameBounds::Line(std::string_view line, std::uint64_t offset) {
             if (t[0] == '[') {
                 std::string_view name;
                 if (!TagNameOf(t, name)) return Role::Header;
-                if (blankLineInHeader_ && NameSeenInHeader(name) && IsTagLine(t))
-                    return StartHeader(t, offset);
+                const bool next = blankLineInHeader_ && NameSeenInHeader(name) && IsTagLine(t);
+                if (next) StartGame(offset, State::Header);
                 NoteName(name);
-                return Role::Header;
+                tagName_ = name;
+                return next ? Role::GameStart : Role::Header;
             }
             state_ = State::Movetext;
-            ScanText(t);
+            ScanText(t, false);
             return Role::Movetext;
         }
         case State::Movetext:
             if (blank || t[0] == '%') return Role::Movetext;
             if (t[0] == '[' && IsTagLine(t)) return StartHeader(t, offset);
-            ScanText(t);
+            ScanText(t, false);
             return Role::Movetext;
     }
     return Role::Movetext;

@@ -74,6 +74,9 @@ class GameBounds {
     // The current game's header is being read (after GameStart: the game
     // has tags).
     bool InHeader() const { return state_ == State::Header; }
+    // After GameStart or Header: the tag name the line begins with, empty
+    // when it does not begin like a tag. Valid while the line is.
+    std::string_view TagName() const { return tagName_; }
 
   private:
     enum class State { BeforeFirstGame, Header, Movetext };
@@ -81,8 +84,8 @@ class GameBounds {
     Role StartGame(std::uint64_t offset, State state);
     Role StartHeader(std::string_view tagLine, std::uint64_t offset);
     // Follows brace and semicolon comments through the line; true when the
-    // line holds something outside them.
-    bool ScanText(std::string_view text);
+    // line holds something outside them (looked for only when wanted).
+    bool ScanText(std::string_view text, bool wantContent);
     bool NameSeenInHeader(std::string_view name) const;
     void NoteName(std::string_view name) { headerNames_.append(name).push_back('\0'); }
 
@@ -94,6 +97,7 @@ class GameBounds {
     std::uint64_t pendingOffset_ = 0;
     std::uint64_t startOffset_ = 0;
     std::string headerNames_;  // tag names of the current header, each ended by a zero byte
+    std::string_view tagName_;
 };
 
 }  // namespace velmora::game

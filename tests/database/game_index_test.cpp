@@ -181,9 +181,11 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
         ASSERT_TRUE(db.OpenDatabase(pgn));
         ASSERT_EQ(db.NumberOfGames(), 2);
     }
-    // A planted index that is valid and newer than the file is believed...
+    // An index newer than the file is believed when its games are where the
+    // file has them (the names are not checked)...
+    const std::uint64_t second = ReadBytes(pgn).find("[Event", 1);
     GameIndex planted;
-    planted.offsets = {0};
+    planted.offsets = {0, second};
     planted.players = {"Planted"};
     WriteBytes(dir.File("db.pgi"), *EncodeIndex(planted));
     SetAge(pgn, 100);
@@ -191,7 +193,7 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
     {
         GameDatabase db;
         ASSERT_TRUE(db.OpenDatabase(pgn));
-        EXPECT_EQ(db.NumberOfGames(), 1);
+        EXPECT_EQ(db.NumberOfGames(), 2);
         EXPECT_EQ(db.PlayerNames(), std::vector<std::string>{"Planted"});
     }
     // ...until another program changes the PGN file.

@@ -101,7 +101,8 @@ TEST(Rewrite, DeletingAnyGameKeepsTheOthersByteForByte) {
             ASSERT_TRUE(db.OpenDatabase(pgn)) << layout.name;
             ASSERT_EQ(db.NumberOfGames(), 3) << layout.name;
             db.currentGame = static_cast<std::int32_t>(k);
-            ASSERT_TRUE(db.RewriteDatabase(static_cast<std::int32_t>(k), std::nullopt));
+            ASSERT_TRUE(db.RewriteDatabase(static_cast<std::int32_t>(k), std::nullopt))
+                << layout.name << " " << k << " " << DatabaseErrorText(db.LastError());
             EXPECT_EQ(ReadBytes(pgn), layout.Without(k)) << layout.name << ", game " << k;
             EXPECT_EQ(db.NumberOfGames(), 2);
             EXPECT_EQ(db.currentGame, 0);
