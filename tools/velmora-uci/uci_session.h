@@ -43,6 +43,7 @@ class UciSession {
     void SetOption(const std::vector<std::string>& words);
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
+    bool PerftDepthOrComplain(const std::vector<std::string>& words);
     void StopAndWait();
     void JoinWorker();
     void HandToEngine();
@@ -63,8 +64,13 @@ class UciSession {
     int multiPv_ = 1;
     int searchMultiPv_ = 1;  // multiPv_ as the running search was started
 
+    // Set before a search starts: a legal move to answer when the engine
+    // gives none (a position it scores as drawn by rule still has moves).
+    std::string fallbackMove_;
+
     // Written by the worker during a search; read after it has been joined.
     bool perftMode_ = false;
+    bool perftCounted_ = false;
     int depth_ = 0;
     int selectiveDepth_ = 0;
     uint64_t nodes_ = 0;
