@@ -67,7 +67,8 @@ bool StartsInRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to,
                    const std::vector<std::uint64_t>& expected) {
     StartsCheck check(expected);
     GameScanner scanner(check, from);
-    std::vector<char> block(1 << 16);
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(to - from, 1, 1 << 16)));
     for (std::uint64_t at = from; at < to && !check.TooMany();) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
         const long long got = ops.ReadAt(fd, block.data(), want, at);
@@ -82,7 +83,9 @@ bool StartsInRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to,
 // Reads a file front to back in large blocks, for looks at rising offsets.
 class ForwardProbe {
   public:
-    ForwardProbe(FileOps& ops, int fd) : ops_(ops), fd_(fd), buffer_(1 << 20) {}
+    // `size`: the file's, so that a small file gets a small buffer.
+    ForwardProbe(FileOps& ops, int fd, std::uint64_t size)
+        : ops_(ops), fd_(fd), buffer_(std::clamp<std::uint64_t>(size + 1, 4097, 1 << 20)) {}
 
     // Up to `length` bytes at `offset` (fewer at the end of the file).
     std::string_view At(std::uint64_t offset, std::size_t length) {
@@ -110,8 +113,7 @@ bool TagLineBeginsAt(ForwardProbe& probe, std::uint64_t offset) {
     constexpr std::size_t Probe = 4096;
     const std::size_t mark = game::ByteOrderMark.size();
     // The first game of a file that begins with a byte-order mark starts after it.
-    const bool afterMark =
-        offset == mark && probe.At(0, mark) == game::ByteOrderMark;
+    const bool afterMark = offset == mark && probe.At(0, mark) == game::ByteOrderMark;
     std::string_view text = probe.At(offset == 0 || afterMark ? offset : offset - 1, Probe + 1);
     if (offset > 0 && !afterMark) {
         if (text.empty() || (text[0] != '\n' && text[0] != '\r')) return false;
@@ -279,7 +281,8 @@ std::optional<std::string> GameDatabase::GameText(std::int32_t n) {
 }
 
 bool GameDatabase::LooksLikeGameStart(int fd, std::uint64_t offset) {
-    ForwardProbe probe(ops_, fd);
+    const auto info = ops_.StatOpen(fd);
+    ForwardProbe probe(ops_, fd, info ? info->size : 0);
     return TagLineBeginsAt(probe, offset);
 }
 
@@ -294,7 +297,7 @@ bool GameDatabase::IndexDescribesFile(int fd, const GameIndex& index, std::uint6
     if (!StartsInRange(ops_, fd, 0, firstEnd, {offsets.front()})) return false;
     if (offsets.size() > 1 && !StartsInRange(ops_, fd, offsets.back(), size, {offsets.back()}))
         return false;
-    ForwardProbe probe(ops_, fd);
+    ForwardProbe probe(ops_, fd, size);
     for (std::size_t k = 1; k + 1 < offsets.size(); ++k)
         if (!TagLineBeginsAt(probe, offsets[k])) return false;
     return true;
@@ -381,15 +384,17 @@ std::string GameDatabase::FileLineEnd(int fd) {
     return std::string(DetectLineEnd(head));
 }
 
-bool GameDatabase::CopyRange(int fd, std::uint64_t begin, std::uint64_t end,
-                             BufferedWriter& target, GameScanner* check) {
-    std::vector<char> block(1 << 20);
+bool GameDatabase::CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target,
+                             GameScanner* check, GameScanner* written) {
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(end - begin, 1, 1 << 20)));
     for (std::uint64_t at = begin; at < end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
         const long long got = ops_.ReadAt(fd, block.data(), want, at);
         if (got <= 0) return false;  // the file ended early or cannot be read
         const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
         if (check) check->Feed(bytes);
+        if (written) written->Feed(bytes);
         if (!target.Write(bytes)) return false;
         at += static_cast<std::uint64_t>(got);
     }
@@ -445,13 +450,33 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     // hold the games where the index says (checked while it is copied);
     // otherwise games the index does not know would go with it.
     std::string dropped(static_cast<std::size_t>(tail - head), '\0');
-    if (!dropped.empty() &&
-        ops_.ReadAt(fd, dropped.data(), dropped.size(), head) !=
-            static_cast<long long>(dropped.size()))
+    if (!dropped.empty() && ops_.ReadAt(fd, dropped.data(), dropped.size(), head) !=
+                                static_cast<long long>(dropped.size()))
         return Fail(DatabaseError::CannotOpen);
     if (!DroppedBytesAreGame(dropped, index_.offsets[n - 1] - head)) {
         UpdateIndex(true);
         return Fail(DatabaseError::GameMismatch);
+    }
+
+    // The replacement keeps the empty line in front of the game it takes the
+    // place of, and must itself be one game.
+    std::string text;
+    if (replacement) {
+        text = WithLineEnds(*replacement, lineEnd);
+        if (!EndsWithLineEnd(text)) text += lineEnd;
+        if (head < index_.offsets[n - 1] && !text.starts_with("\n") && !text.starts_with("\r"))
+            text.insert(0, lineEnd);
+        if (BuildIndexOfText(text).offsets.size() != 1) return Fail(DatabaseError::GameMismatch);
+    }
+    // The new file must hold the other games where they were, moved by the
+    // size of what changed, and the replacement in between: checked on the
+    // bytes as they are written.
+    std::vector<std::uint64_t> expected;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint64_t offset = index_.offsets[static_cast<std::size_t>(k)];
+        if (k < n - 1) expected.push_back(offset);
+        if (k == n - 1 && replacement) expected.push_back(head + BuildIndexOfText(text).offsets[0]);
+        if (k > n - 1) expected.push_back(offset - tail + head + text.size());
     }
 
     // A database given through a symbolic link is rewritten where the link
@@ -460,19 +485,19 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     const std::string temp = target == fileName ? *tempPath : target + "$$$";
     // A leftover copy (or a link planted under its name) goes first.
     ops_.Remove(temp);
-    StartsCheck starts(index_.offsets);
-    GameScanner check(starts);
+    StartsCheck starts(index_.offsets), written(expected);
+    GameScanner check(starts), output(written);
     BufferedWriter out(ops_, ops_.Create(temp, mode ? mode->mode : 0644));
-    bool ok = out.Ok() && CopyRange(fd, 0, head, out, &check);
+    bool ok = out.Ok() && CopyRange(fd, 0, head, out, &check, &output);
     check.Feed(dropped);
     if (ok && replacement) {
-        std::string text = WithLineEnds(*replacement, lineEnd);
-        if (!EndsWithLineEnd(text)) text += lineEnd;
+        output.Feed(text);
         ok = out.Write(text);
     }
-    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out, &check);
+    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out, &check, &output);
     check.Finish();
-    const bool sameGames = starts.Matches();
+    output.Finish();
+    const bool sameGames = starts.Matches() && written.Matches();
     ok = ok && sameGames && out.Finish();
     if (!ok) out.Abandon();
     source.Close();

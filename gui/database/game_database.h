@@ -131,8 +131,9 @@ class GameDatabase {
     // Builds the index again, or only extends it when the file grew from it.
     bool RenewIndex(std::optional<GameIndex> grownFrom);
     std::uint64_t BlockStart(int fd, std::int32_t n);
+    // Copies [begin, end) of the file; the bytes also go to the scanners given.
     bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target,
-                   GameScanner* check = nullptr);
+                   GameScanner* check = nullptr, GameScanner* written = nullptr);
     bool LooksLikeGameStart(int fd, std::uint64_t offset);
     bool IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size);
     bool DroppedBytesAreGame(std::string_view dropped, std::uint64_t gameAt);

@@ -150,8 +150,8 @@ void VisitRange(FileOps& ops, int fd, const std::vector<std::uint64_t>& offsets,
             whole.resize(static_cast<std::size_t>(end - begin));
             std::size_t got = 0;
             while (got < whole.size()) {
-                const long long n = ops.ReadAt(fd, whole.data() + got, whole.size() - got,
-                                               begin + got);
+                const long long n =
+                    ops.ReadAt(fd, whole.data() + got, whole.size() - got, begin + got);
                 if (n <= 0) break;
                 got += static_cast<std::size_t>(n);
             }

@@ -1,5 +1,6 @@
 // Building an index by reading the PGN file once: in one pass, or for a
 // large file in chunks read by several threads and joined in file order.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -20,7 +21,8 @@ constexpr std::size_t BlockSize = 4 << 20;
 // when the file ends early.
 bool FeedRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to, GameScanner& scanner,
                std::atomic<std::uint64_t>& done) {
-    std::vector<char> block(BlockSize);
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(to - from, 1, BlockSize)));
     for (std::uint64_t at = from; at < to;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
         const long long got = ops.ReadAt(fd, block.data(), want, at);
@@ -56,7 +58,9 @@ IndexBuild Scan(FileOps& ops, const std::string& pgnPath, GameIndex index, std::
     }
     IndexSink sink(build.index);
     GameScanner scanner(sink, from);
-    std::vector<char> block(BlockSize);
+    // No larger than the file: small files are opened and indexed often.
+    std::vector<char> block(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(info->size > from ? info->size - from : 1, 1, BlockSize)));
     std::uint64_t done = from;
     for (;;) {
         const long long got = ops.ReadAt(file.Fd(), block.data(), block.size(), done);

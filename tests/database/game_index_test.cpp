@@ -92,7 +92,8 @@ std::vector<StartsCase> StartsCases() {
         {"CR LF, LF and CR mixed",
          "[Event \"a\"]\r\n\r\n1. e4 *\r\n\n[Event \"b\"]\n\n*\n\r[Event \"c\"]\r\r*\r",
          {0, 25, 41}},
-        {"comments before the first tags belong to no game", "{note}\n;more\n\n" + g + "\n*\n",
+        {"comments before the first tags belong to no game",
+         "{note}\n;more\n\n" + g + "\n*\n",
          {14}},
         // As the reader sees it: a game without tags, which it reports as
         // unreadable rather than hiding it.
