@@ -37,6 +37,9 @@ std::string_view DatabaseErrorText(DatabaseError error) {
         case DatabaseError::GameMismatch:
             return "the file does not hold that game where its index says, so nothing was "
                    "changed; the index has been renewed: check the game numbers again";
+        case DatabaseError::NotOwnGames:
+            return "the games would not stand as games of their own at the end of the file "
+                   "(it ends inside a game); nothing was added";
     }
     return "unknown error";
 }
@@ -538,22 +541,37 @@ bool GameDatabase::AppendText(std::string_view text) {
                 endsWithLineEnd = last == '\n' || last == '\r';
         }
     }
+    const std::string games = WithLineEnds(text, lineEnd);
     std::string bytes = endsWithLineEnd ? std::string() : lineEnd;
-    bytes += WithLineEnds(text, lineEnd);
+    // An empty line first, so that neither a comment left open nor a header
+    // without movetext at the end of the file takes the new games in.
+    if (info->size > 0 && !games.starts_with("\n") && !games.starts_with("\r")) bytes += lineEnd;
+    bytes += games;
     if (!EndsWithLineEnd(bytes)) bytes += lineEnd;
-    const bool written = ops_.Write(file.Fd(), bytes.data(), bytes.size()) && ops_.Sync(file.Fd());
-    const bool closed = file.Close();
-    if (!written || !closed) {
-        // Cut a partly written game off again so the file stays as it was.
+    // Cuts what was written off again, so the file stays as it was.
+    auto cutOff = [&] {
         FileHandle repair(ops_, ops_.OpenReadWrite(fileName));
         if (repair.IsOpen()) {
             ops_.Truncate(repair.Fd(), info->size);
             repair.Close();
         }
+    };
+    const bool written = ops_.Write(file.Fd(), bytes.data(), bytes.size()) && ops_.Sync(file.Fd());
+    const bool closed = file.Close();
+    if (!written || !closed) {
+        cutOff();
         return Fail(DatabaseError::CannotWrite);
     }
-    if (onlyGrows) return RenewIndex(index_);
-    return UpdateIndex(true);
+    if (!onlyGrows) return UpdateIndex(true);
+    const std::size_t before = index_.GameCount();
+    const bool renewed = RenewIndex(index_);
+    if (indexed_ && index_.GameCount() != before + BuildIndexOfText(games).GameCount()) {
+        // The text did not become games of their own: reported, not kept.
+        cutOff();
+        UpdateIndex(true);
+        return Fail(DatabaseError::NotOwnGames);
+    }
+    return renewed;
 }
 
 bool GameDatabase::DeleteDatabase() {

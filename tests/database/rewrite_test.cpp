@@ -223,6 +223,26 @@ TEST(Rewrite, FailedAppendIsCutOffAgain) {
     }
 }
 
+TEST(Rewrite, AppendedTextThatWouldJoinTheLastGameIsNotKept) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    // The last game is a header without movetext: tags after it that it
+    // does not have yet would join that header.
+    const std::string file = SampleGame("A", "B") + "\r\n[Event \"Only tags\"]\r\n";
+    WriteBytes(pgn, file);
+    GameDatabase db;
+    ASSERT_TRUE(db.OpenDatabase(pgn));
+    ASSERT_EQ(db.NumberOfGames(), 2);
+    EXPECT_FALSE(db.AppendText("[Site \"S\"]\n\n1. e4 *\n"));
+    EXPECT_EQ(db.LastError(), DatabaseError::NotOwnGames);
+    EXPECT_EQ(ReadBytes(pgn), file);
+    EXPECT_EQ(db.NumberOfGames(), 2);
+    // A game of its own is added, after an empty line.
+    EXPECT_TRUE(db.AppendText("[Event \"New\"]\n\n1. e4 *\n"));
+    EXPECT_EQ(db.NumberOfGames(), 3);
+    EXPECT_EQ(ReadBytes(pgn), file + "\r\n[Event \"New\"]\r\n\r\n1. e4 *\r\n");
+}
+
 TEST(Rewrite, FileChangedSinceIndexedIsNotRewritten) {
     TempDir dir;
     const std::string pgn = dir.File("db.pgn");
