@@ -16,16 +16,7 @@ endfunction()
 # A GoogleTest suite registered with ctest; data paths arrive as definitions.
 function(velmora_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    VELMORA_DATA="${VELMORA_DATA}"
-    VELMORA_ASSETS="${VELMORA_ASSETS}"
-    VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(NOT T_LABELS)
-    set(T_LABELS fast)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  velmora_add_test_suite(${name} "${T_SOURCES}" "${T_LIBS};GTest::gtest_main" "${T_LABELS}" "")
 endfunction()
 
 # velmora_qt_test(NAME SOURCES... LIBS ... [LABELS ...])
@@ -34,19 +25,25 @@ endfunction()
 # QTest's mouse and key events.
 function(velmora_qt_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  velmora_add_test_suite(${name} "${T_SOURCES}" "${T_LIBS};velmora_qt_test_main" "${T_LABELS}"
+    "QT_QPA_PLATFORM=offscreen")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_qt_test_main Threads::Threads)
+endfunction()
+
+# The common part of the two: the executable, the data paths, the labels
+# ("fast" unless given) and the environment each case runs in.
+function(velmora_add_test_suite name sources libs labels environment)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${libs} Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VELMORA_DATA="${VELMORA_DATA}"
     VELMORA_ASSETS="${VELMORA_ASSETS}"
     VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(NOT T_LABELS)
-    set(T_LABELS fast)
+  if(NOT labels)
+    set(labels fast)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()
 
 # velmora_glob_qt_library(NAME LIBS...): a static library of every .cpp in the
