@@ -38,8 +38,8 @@ std::string_view DatabaseErrorText(DatabaseError error) {
             return "the file does not hold that game where its index says, so nothing was "
                    "changed; the index has been renewed: check the game numbers again";
         case DatabaseError::NotOwnGames:
-            return "the games would not stand as games of their own at the end of the file "
-                   "(it ends inside a game); nothing was added";
+            return "the new text would not stand as games of their own in the file (it would "
+                   "join the game before it, or it is not one game); nothing was changed";
     }
     return "unknown error";
 }
@@ -464,12 +464,15 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     // The replacement keeps the empty line in front of the game it takes the
     // place of, and must itself be one game.
     std::string text;
+    std::uint64_t replacementStart = 0;
     if (replacement) {
         text = WithLineEnds(*replacement, lineEnd);
         if (!EndsWithLineEnd(text)) text += lineEnd;
         if (head < index_.offsets[n - 1] && !text.starts_with("\n") && !text.starts_with("\r"))
             text.insert(0, lineEnd);
-        if (BuildIndexOfText(text).offsets.size() != 1) return Fail(DatabaseError::GameMismatch);
+        const GameIndex games = BuildIndexOfText(text);
+        if (games.GameCount() != 1) return Fail(DatabaseError::NotOwnGames);
+        replacementStart = head + games.offsets[0];
     }
     // The new file must hold the other games where they were, moved by the
     // size of what changed, and the replacement in between: checked on the
@@ -478,7 +481,7 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     for (std::int32_t k = 0; k < count; ++k) {
         const std::uint64_t offset = index_.offsets[static_cast<std::size_t>(k)];
         if (k < n - 1) expected.push_back(offset);
-        if (k == n - 1 && replacement) expected.push_back(head + BuildIndexOfText(text).offsets[0]);
+        if (k == n - 1 && replacement) expected.push_back(replacementStart);
         if (k > n - 1) expected.push_back(offset - tail + head + text.size());
     }
 
@@ -500,16 +503,19 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out, &check, &output);
     check.Finish();
     output.Finish();
-    const bool sameGames = starts.Matches() && written.Matches();
-    ok = ok && sameGames && out.Finish();
+    // The file as indexed, and the new file as it must be.
+    const bool indexHolds = starts.Matches();
+    const bool newFileHolds = written.Matches();
+    ok = ok && indexHolds && newFileHolds && out.Finish();
     if (!ok) out.Abandon();
     source.Close();
     if (!ok || !ops_.Rename(temp, target)) {
         ops_.Remove(temp);
-        if (!sameGames) {
+        if (!indexHolds) {
             UpdateIndex(true);
             return Fail(DatabaseError::GameMismatch);
         }
+        if (!newFileHolds) return Fail(DatabaseError::NotOwnGames);
         return Fail(DatabaseError::CannotWrite);
     }
     ops_.SyncFolderOf(target);

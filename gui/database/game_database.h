@@ -34,7 +34,7 @@ enum class DatabaseError {
     CannotWrite,    // writing, syncing, closing or renaming failed
     IndexNotSaved,  // the index is in memory but its file could not be written
     GameMismatch,   // the bytes a rewrite would drop are not exactly the one game; refused
-    NotOwnGames,    // appended text would not stand as games of their own; not kept
+    NotOwnGames,    // new text would not stand as games of their own; not kept
 };
 
 // A short English description, for the command-line tool.
