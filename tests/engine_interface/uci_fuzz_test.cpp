@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,7 +208,12 @@ TEST(Fuzz, VelmoraUciAnswersAfterAnyCommands) {
                     line = RandomLine(run);
                     break;
             }
-            if (line.rfind("quit", 0) == 0 || line.find('\n') != std::string::npos ||
+            // The session ends with its own quit; the tool's words are split
+            // at any white space.
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            if (first == "quit" || line.find('\n') != std::string::npos ||
                 line.find('\r') != std::string::npos)
                 continue;
             uci.Send(line);
