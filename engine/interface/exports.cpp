@@ -93,7 +93,7 @@ QUELLAR_API int32_t QuellarInit(int32_t hashKB, const EngineCallbacks* callbacks
                                 const char* directory, int32_t /*reserved*/, uint32_t checkValue) {
     if (!callbacks) return -1;
     // A search still running would use the callbacks and tables replaced here.
-    StopSearchAndWait();
+    if (!StopSearchAndWait()) return -1;
     engineCallbacks = *callbacks;
     const std::string dir = Text(directory);
     learningPath = dir + "learn.plr";
@@ -109,7 +109,8 @@ QUELLAR_API int32_t QuellarInit(int32_t hashKB, const EngineCallbacks* callbacks
 }
 
 QUELLAR_API void QuellarQuit(void) {
-    StopSearchAndWait();
+    // Called from inside the search (a host's callback) it only stops it.
+    if (!StopSearchAndWait()) return;
     if (initialised) ReleaseEngine();
 }
 

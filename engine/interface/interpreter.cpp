@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "board/context.h"
 #include "board/makemove.h"
@@ -33,6 +34,7 @@ using Words = std::vector<std::string_view>;
 std::mutex commandMutex;
 std::condition_variable searchEnded;
 bool searchRunning = false;                   // guarded by commandMutex
+std::thread::id searchThread;                 // the thread running it; guarded likewise
 std::vector<std::function<void()>> deferred;  // guarded by commandMutex
 
 // With the lock held: now, or when the running search has ended.
@@ -185,6 +187,7 @@ void Go(const Words& words) {
         std::lock_guard<std::mutex> lock(commandMutex);
         if (searchRunning) return;
         searchRunning = true;
+        searchThread = std::this_thread::get_id();
         const int side = gamePosition.side;
         GoRequest request = ParseGoWords(words, side);
         searchMoves = std::move(request.searchMoves);
@@ -280,13 +283,19 @@ void RunWhenIdle(const std::function<void()>& action) {
     WhenIdle(action);
 }
 
-void StopSearchAndWait() {
+bool StopSearchAndWait() {
     std::unique_lock<std::mutex> lock(commandMutex);
+    // From a callback of the running search itself there is nothing to wait for.
+    if (searchRunning && searchThread == std::this_thread::get_id()) {
+        stopRequested = true;
+        return false;
+    }
     while (searchRunning) {
         // Sent again and again: a search that is just starting clears it.
         stopRequested = true;
         searchEnded.wait_for(lock, std::chrono::milliseconds(10));
     }
+    return true;
 }
 
 void InspectUnderCommandLock(const std::function<void()>& inspect) {

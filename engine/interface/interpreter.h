@@ -27,8 +27,9 @@ int ExecuteCommand(std::string_view line);
 void RunWhenIdle(const std::function<void()>& action);
 
 // Stops a running search and returns when it has ended (before the engine's
-// tables are freed).
-void StopSearchAndWait();
+// tables are freed). False, with the stop requested, when called from the
+// search's own thread (a host's callback): that search is still running.
+bool StopSearchAndWait();
 
 // Runs `prepare` while no command runs and no search is running; false, and
 // `prepare` not run, during a search.

@@ -105,6 +105,25 @@ TEST_F(RunningSearch, QuitStopsTheSearchBeforeFreeingTheTables) {
         << "the search had ended before the engine was released";
 }
 
+// A host that quits from inside a callback of the search only stops it: the
+// search is still running on that very thread.
+TEST_F(RunningSearch, QuitFromACallbackOfTheSearchStopsIt) {
+    static int quits = 0;
+    quits = 0;
+    EngineCallbacks callbacks = RecordingCallbacks();
+    callbacks.onDepth = [](int32_t, int32_t) {
+        ++quits;
+        QuellarQuit();
+    };
+    const std::string directory = dir_.string() + "/";
+    ASSERT_GT(QuellarInit(kHashKB, &callbacks, directory.c_str(), 0, QUELLAR_PEER_CHECK_VALUE), 0);
+    Command("position startpos");
+    Command("go infinite");
+    EXPECT_EQ(quits, 1) << "the search stopped at its first depth";
+    EXPECT_EQ(searchState.load(), SearchState::Idle);
+    EXPECT_GE(MainTableKB(), 4) << "the tables are still there";
+}
+
 TEST_F(RunningSearch, PerftEndsOnStopAndKeepsToItsPlyRecords) {
     Command("position startpos");
     {
