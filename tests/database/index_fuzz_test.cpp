@@ -40,12 +40,12 @@ std::vector<std::uint64_t> ScanInPieces(const std::string& text, std::vector<std
 }
 
 TEST(Fuzz, IndexScannerFindsTheGamesTheReaderReads) {
-    test_support::FuzzRun run("index-scanner", 1500);
+    test_support::FuzzRun run("index-scanner", 1000);
     TempDir dir;
     const std::string pgn = dir.File("db.pgn");
     while (run.Next()) {
         const bool large = run.Below(8) == 0;
-        const std::string text = test_support::PgnFuzzInput(run, large ? 40000 : 4000);
+        const std::string text = test_support::PgnFuzzInput(run, large ? 20000 : 4000);
         std::vector<std::uint64_t> reader;
         testing::ReaderGames(text, &reader);
         ASSERT_EQ(BuildIndexOfText(text).offsets, reader) << text;

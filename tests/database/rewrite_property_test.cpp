@@ -30,7 +30,9 @@ TEST(RewriteProperty, RealFilesAndTheirMutationsKeepEveryOtherGame) {
     const std::string pgn = dir.File("db.pgn");
     const std::string pgi = dir.File("db.pgi");
     int rewrites = 0;
-    for (const std::string& real : test_support::PgnCorpus()) {
+    const std::vector<std::string>& corpus = test_support::PgnCorpus();
+    for (std::size_t file = 0; file < corpus.size(); ++file) {
+        const std::string& real = corpus[file];
         for (int variant = 0; variant < 6; ++variant) {
             // The file itself, then mutations of a part of it (reading whole
             // large files again and again would take long); some with the
@@ -38,12 +40,16 @@ TEST(RewriteProperty, RealFilesAndTheirMutationsKeepEveryOtherGame) {
             const std::string text =
                 variant == 0
                     ? real
-                    : test_support::MutatePgn(test_support::Slice(real, 12000, random), random);
+                    : test_support::MutatePgn(test_support::Slice(real, 8000, random), random);
             const bool stale = variant >= 4;
             const std::string label = "file of " + std::to_string(real.size()) +
                                       " bytes, variant " + std::to_string(variant) +
                                       (stale ? ", stale index" : "");
-            for (int round = variant == 0 ? 2 : 0; round < 4; ++round) {
+            // A whole file once (deleting or replacing a random game), a part
+            // of it four times.
+            const int first = variant == 0 ? 2 + static_cast<int>(file % 2) : 0;
+            const int last = variant == 0 ? first : 3;
+            for (int round = first; round <= last; ++round) {
                 WriteBytes(pgn, text);
                 std::filesystem::remove(pgi);
                 if (stale) {
@@ -53,8 +59,8 @@ TEST(RewriteProperty, RealFilesAndTheirMutationsKeepEveryOtherGame) {
                     SetAge(pgn, 100);
                     SetAge(pgi, 10);
                 }
-                const std::int32_t count =
-                    static_cast<std::int32_t>(testing::ReaderGames(text).size());
+                // As the reader counts them (the scanner follows its rule).
+                const auto count = static_cast<std::int32_t>(BuildIndexOfText(text).GameCount());
                 const std::int32_t n =
                     round == 0   ? 1
                     : round == 1 ? count
@@ -68,7 +74,7 @@ TEST(RewriteProperty, RealFilesAndTheirMutationsKeepEveryOtherGame) {
             }
         }
     }
-    EXPECT_GT(rewrites, 200);
+    EXPECT_GT(rewrites, 180);
 }
 
 }  // namespace

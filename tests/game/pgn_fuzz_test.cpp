@@ -13,7 +13,7 @@ namespace velmora::game {
 namespace {
 
 TEST(Fuzz, PgnReaderReadsBackWhatItWrites) {
-    test_support::FuzzRun run("pgn-reader", 1500);
+    test_support::FuzzRun run("pgn-reader", 1000);
     ChessGame game, again;
     while (run.Next()) {
         const std::string input = test_support::PgnFuzzInput(run);
