@@ -32,6 +32,9 @@ bench: build
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address"
 
+# Qt's own worker threads run in libraries built without the sanitizer; what
+# it sees there is not ours (tests/tsan-qt.supp).
+test-tsan: export TSAN_OPTIONS = suppressions=$(CURDIR)/tests/tsan-qt.supp
 test-tsan:
 	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread"
 

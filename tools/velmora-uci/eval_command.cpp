@@ -23,6 +23,7 @@ void RecordEvalOption(const std::string& name, const std::string& value) {
 
 std::vector<std::string> EvalCommandLines(bool startPosition, const std::string& fen,
                                           const std::vector<std::string>& moves) {
+    const auto lock = PrivateEngineLock();
     SetDefaultEngineParams();
     for (const auto& [name, value] : RecordedOptions()) ApplyEngineOption(name, value);
     std::string error;

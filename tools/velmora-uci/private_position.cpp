@@ -6,6 +6,11 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
+std::unique_lock<std::mutex> PrivateEngineLock() {
+    static std::mutex mutex;
+    return std::unique_lock<std::mutex>(mutex);
+}
+
 bool SetUpPrivatePosition(bool startPosition, const std::string& fen,
                           const std::vector<std::string>& moves, std::string& error) {
     uint8_t board[kBoardBytes];
@@ -33,6 +38,7 @@ bool SetUpPrivatePosition(bool startPosition, const std::string& fen,
 
 std::string FirstLegalMove(bool startPosition, const std::string& fen,
                            const std::vector<std::string>& moves) {
+    const auto lock = PrivateEngineLock();
     std::string error;
     if (!SetUpPrivatePosition(startPosition, fen, moves, error)) return "";
     PrepareContext(searchContext, gamePosition.board);

@@ -183,7 +183,9 @@ void UciSession::Go(const std::vector<std::string>& words) {
     QuellarSetParam(kGoParametersOption, goWords.c_str());
     HandToEngine();
 
-    fallbackMove_ = perft ? "" : FirstLegalMove(startPosition_, fen_, moves_);
+    searchStartPosition_ = startPosition_;
+    searchFen_ = fen_;
+    searchMoves_ = moves_;
     perftMode_ = perft;
     perftCounted_ = false;
     searchMultiPv_ = multiPv_;
@@ -208,7 +210,11 @@ void UciSession::RunSearch(bool ponder, bool perft) {
         // The engine answers no move where the game is drawn by rule (bare
         // kings, fifty moves); a host would score "0000" as an illegal move.
         const std::string first = FirstWord(best);
-        if ((first.empty() || first == "0000") && !fallbackMove_.empty()) best = fallbackMove_;
+        if (first.empty() || first == "0000") {
+            const std::string legal =
+                FirstLegalMove(searchStartPosition_, searchFen_, searchMoves_);
+            if (!legal.empty()) best = legal;
+        }
         Print(BestMoveLine(best));
     }
     workerDone_ = true;

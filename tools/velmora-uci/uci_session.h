@@ -64,9 +64,11 @@ class UciSession {
     int multiPv_ = 1;
     int searchMultiPv_ = 1;  // multiPv_ as the running search was started
 
-    // Set before a search starts: a legal move to answer when the engine
-    // gives none (a position it scores as drawn by rule still has moves).
-    std::string fallbackMove_;
+    // The position of the running search, as it was handed to the engine:
+    // the worker reads it for a move to answer when the engine gives none.
+    bool searchStartPosition_ = true;
+    std::string searchFen_;
+    std::vector<std::string> searchMoves_;
 
     // Written by the worker during a search; read after it has been joined.
     bool perftMode_ = false;
