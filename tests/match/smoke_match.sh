@@ -3,7 +3,7 @@
 # against itself and, when installed, against Debian's stockfish at a weak
 # setting. Fails on any illegal move, crash, hang or loss on time.
 # Usage: smoke_match.sh VELMORA_UCI DATA_DIR WORK_DIR [TIME_CONTROL]
-# (TIME_CONTROL: seconds+increment per game, 10+0.1 unless given.)
+# (default 10+0.1; sanitizer builds run slower and get a longer one)
 set -eu
 uci=$1
 data=$2
