@@ -134,6 +134,56 @@ bool TagLineBeginsAt(ForwardProbe& probe, std::uint64_t offset) {
     return !whole && TagNameOf(text, name);
 }
 
+// The last line of `text` (which ends before a line end), and `text`
+// shortened to the bytes before that line and its line end. Empty `text`
+// afterwards: the line was the first of `text`.
+std::string_view TakeLastLine(std::string_view& text) {
+    const std::size_t cut = text.find_last_of("\r\n");
+    std::string_view line = cut == std::string_view::npos ? text : text.substr(cut + 1);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1);
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (!text.empty())
+        text.remove_suffix(1);
+    if (line.starts_with(game::ByteOrderMark)) line.remove_prefix(game::ByteOrderMark.size());
+    return game::TrimPgnBlanks(line);
+}
+
+// True only when the line at `offset` is surely a later line of a header,
+// where no game can begin: the line above it is a whole tag line, and so is
+// every line up to the first that is movetext (with or without empty lines
+// between), or up to the start of the file. The first of those tag lines
+// began a game or is in a comment, and no empty line follows it, so no later
+// line begins one. Anything else (a header with an empty line in it, lines
+// longer than the look back) is left to the check a rewrite makes.
+bool InsideHeaderAt(ForwardProbe& probe, std::uint64_t offset) {
+    constexpr std::uint64_t LookBack = 8192;
+    const std::uint64_t from = offset - std::min(offset, LookBack);
+    std::string_view text = probe.At(from, static_cast<std::size_t>(offset - from));
+    if (text.size() != offset - from || !(text.ends_with("\n") || text.ends_with("\r")))
+        return false;
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    int tags = 0;
+    bool blankAbove = false;
+    for (;;) {
+        if (text.empty()) return tags > 0 && from == 0;  // the start of the file
+        const std::string_view line = TakeLastLine(text);
+        // The look back may have cut the line.
+        if (text.empty() && from > 0) return false;
+        if (line.empty()) {
+            if (tags == 0) return false;  // right after an empty line
+            blankAbove = true;
+            continue;
+        }
+        TagLine tag;
+        if (!blankAbove && ParseTagLine(line, tag)) {
+            ++tags;
+            continue;
+        }
+        return tags > 0 && line[0] != '[' && line[0] != '%';
+    }
+}
+
 }  // namespace
 
 GameDatabase::GameDatabase(FileOps& ops) : ops_(ops), random_([] { return std::rand(); }) {}
@@ -292,7 +342,8 @@ bool GameDatabase::LooksLikeGameStart(int fd, std::uint64_t offset) {
 // An index newer than its file may still describe another file (a copy put
 // back from a backup, a file replaced by an older one). The first and the
 // last game must be where a scan finds them, with no game before, between
-// or after them, and every other entry must be a tag line at a line start.
+// or after them, and every other entry must be a tag line at a line start
+// that is not a later line of a header.
 bool GameDatabase::IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size) {
     const std::vector<std::uint64_t>& offsets = index.offsets;
     if (offsets.empty()) return StartsInRange(ops_, fd, 0, size, offsets);
@@ -302,8 +353,10 @@ bool GameDatabase::IndexDescribesFile(int fd, const GameIndex& index, std::uint6
         return false;
     ForwardProbe probe(ops_, fd, size);
     for (std::size_t k = 1; k + 1 < offsets.size(); ++k)
-        if (!TagLineBeginsAt(probe, offsets[k])) return false;
-    return true;
+        if (InsideHeaderAt(probe, offsets[k]) || !TagLineBeginsAt(probe, offsets[k])) return false;
+    // A scan from the last entry finds a game there even on a later line of
+    // that game's header.
+    return offsets.size() == 1 || !InsideHeaderAt(probe, offsets.back());
 }
 
 // The reader, given only the bytes a rewrite drops, must find exactly one

@@ -208,6 +208,51 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
     }
 }
 
+// A newer index whose games all begin where the scanner finds them is used,
+// however oddly the games are laid out; one whose entry is a later line of a
+// header (another file's index landing on a tag line) is rebuilt.
+TEST(GameIndexFile, NewerIndexIsTrustedExactlyWhenItsGamesBeginThere) {
+    const std::string g = "[Event \"E\"]\n[White \"w\"]\n\n1. e4 *\n\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t games;
+    } layouts[] = {
+        {"plain games", g + g + g + g, 4},
+        {"headers without movetext", "[Event \"a\"]\n\n[Event \"b\"]\n\n[Event \"c\"]\n\n" + g, 4},
+        {"an empty line in a header, then a repeated tag",
+         g + "[Event \"a\"]\n\n[Site \"s\"]\n[Event \"b\"]\n\n1. d4 *\n" + g, 4},
+        {"carriage returns alone", "[Event \"a\"]\r[Site \"s\"]\r\r1. e4 *\r\r" + g + g, 3},
+        {"a byte-order mark in the middle", g + "\xEF\xBB\xBF" + g + g, 3},
+        {"games without empty lines between",
+         "[Event \"a\"]\n1. e4 *\n[Event \"b\"]\n1. d4 *\n" + g + g, 4},
+    };
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        WriteBytes(pgn, layout.text);
+        GameIndex index = BuildIndexOfText(layout.text);
+        ASSERT_EQ(index.GameCount(), layout.games);
+        index.players = {"Planted"};
+        for (const bool intoHeader : {false, true}) {
+            GameIndex planted = index;
+            // The second line of the third game's header stands for it.
+            if (intoHeader)
+                planted.offsets[2] = layout.text.find_first_of("\r\n", planted.offsets[2]) + 1;
+            WriteBytes(dir.File("db.pgi"), *EncodeIndex(planted));
+            SetAge(pgn, 100);
+            SetAge(dir.File("db.pgi"), 10);
+            GameDatabase db;
+            ASSERT_TRUE(db.OpenDatabase(pgn));
+            EXPECT_EQ(db.PlayerNames(),
+                      intoHeader ? std::vector<std::string>{"w"} : planted.players)
+                << (intoHeader ? "a wrong entry was believed" : "a right index was rebuilt");
+            EXPECT_EQ(db.NumberOfGames(), static_cast<std::int32_t>(layout.games));
+        }
+    }
+}
+
 TEST(GameIndexFile, InvalidIndexIsRebuilt) {
     TempDir dir;
     const std::string pgn = dir.File("db.pgn");

@@ -1,7 +1,8 @@
 // The index scanner and the reader on mutated real files: the scanner finds
 // exactly the games the reader reads, however the text is cut into blocks
-// and however many threads share it; and a delete or replace on such a file
-// keeps every other game or changes nothing.
+// and however many threads share it, and the database trusts the index it
+// makes; and a delete or replace on such a file keeps every other game or
+// changes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +44,8 @@ TEST(Fuzz, IndexScannerFindsTheGamesTheReaderReads) {
     test_support::FuzzRun run("index-scanner", 1000);
     TempDir dir;
     const std::string pgn = dir.File("db.pgn");
+    const std::string pgi = dir.File("db.pgi");
+    testing::UnsyncedFileOps ops;
     while (run.Next()) {
         const bool large = run.Below(8) == 0;
         const std::string text = test_support::PgnFuzzInput(run, large ? 20000 : 4000);
@@ -53,8 +56,22 @@ TEST(Fuzz, IndexScannerFindsTheGamesTheReaderReads) {
         for (int i = static_cast<int>(run.Below(4)); i > 0; --i)
             cuts.push_back(run.Below(text.size() + 1));
         ASSERT_EQ(ScanInPieces(text, cuts), reader) << text;
+        // The index the scanner makes is one the database trusts when it
+        // finds it newer than the file (it would otherwise be rebuilt,
+        // losing the planted name).
+        WriteBytes(pgn, text);
+        GameIndex planted = BuildIndexOfText(text);
+        planted.players = {"Planted"};
+        WriteBytes(pgi, *EncodeIndex(planted));
+        SetAge(pgn, 100);
+        SetAge(pgi, 10);
+        {
+            GameDatabase db(ops);
+            ASSERT_TRUE(db.OpenDatabase(pgn));
+            ASSERT_EQ(db.PlayerNames(), planted.players) << text;
+        }
+        std::filesystem::remove(pgi);
         if (large) {
-            WriteBytes(pgn, text);
             BuildOptions options;
             options.threads = 4;
             options.minChunk = 1024;

@@ -162,6 +162,11 @@ TEST_F(PgnRegressions, DeleteTakesExactlyTheGameOrNothing) {
          2,
          {"a", "c", "d"}},
         {"index of another file", four, IndexOf({at[0], at[1] + 7, at[3]}), 2, {"a", "c", "d"}},
+        {"index of another file with a game on a later line of a header",
+         four,
+         IndexOf({at[0], at[1], four.find("[White \"c\"]"), at[3]}),
+         2,
+         {"a", "c", "d"}},
         {"index that leaves out a game in the middle", four, IndexOf({at[0], at[1], at[3]}), 2, {}},
     };
     for (const auto& c : cases) {
