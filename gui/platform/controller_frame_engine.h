@@ -12,8 +12,7 @@ namespace velmora::platform {
 
 class ControllerFrameEngine final : public views::FrameEngine {
   public:
-    ControllerFrameEngine(enginecontrol::EngineController& controller,
-                          const enginecontrol::CLevel& level)
+    ControllerFrameEngine(enginecontrol::EngineController& controller, enginecontrol::CLevel& level)
         : controller_(controller), level_(level) {}
 
     int State() const override { return controller_.State(); }
@@ -34,21 +33,35 @@ class ControllerFrameEngine final : public views::FrameEngine {
     void SendParameters() override { controller_.SendParameters(); }
     void SetMaximumHash(std::int32_t maxKB) override { controller_.SetMaximumHash(maxKB); }
     int LevelType() const override { return level_.levelType; }
+    std::int32_t AffordableHashKB() const override { return controller_.AffordableHashKB(); }
+    const enginecontrol::CLevel& Level() const override { return level_; }
+    void SetLevel(const enginecontrol::CLevel& level) override { level_.SetWords(level.Words()); }
 
   private:
     enginecontrol::EngineController& controller_;
-    const enginecontrol::CLevel& level_;
+    enginecontrol::CLevel& level_;
 };
 
 class GameClockReadout final : public views::ClockReadout {
   public:
-    explicit GameClockReadout(const enginecontrol::GameClock& clock) : clock_(clock) {}
+    GameClockReadout(const enginecontrol::GameClock& clock, const enginecontrol::CLevel& level,
+                     const game::ChessGame& game, const app::MessageCatalog& catalog)
+        : clock_(clock), level_(level), game_(game), catalog_(catalog) {}
     std::uint32_t UsedMs(int side) const override { return clock_.UsedMs(side); }
     std::uint32_t MoveMs(int side) const override { return clock_.MoveMs(side); }
     bool Running() const override { return clock_.running; }
+    int RunningSide() const override { return clock_.runningSide; }
+    int LevelType() const override { return level_.levelType; }
+    std::int64_t RemainingSeconds(int side) const override {
+        return level_.RemainingSeconds(clock_, game_, side);
+    }
+    std::u16string LevelDescription() const override { return level_.Describe(catalog_); }
 
   private:
     const enginecontrol::GameClock& clock_;
+    const enginecontrol::CLevel& level_;
+    const game::ChessGame& game_;
+    const app::MessageCatalog& catalog_;
 };
 
 }  // namespace velmora::platform

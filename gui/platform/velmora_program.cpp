@@ -30,7 +30,7 @@ VelmoraProgram::VelmoraProgram(app::AppPaths paths, std::filesystem::path execut
       clockLink_(clock_, app_.Game(), &host_),
       controller_(app_.Game(), level_, clock_, app_.Config(), host_, {.guiWait = &guiWait_}),
       engine_(controller_, level_),
-      clockReadout_(clock_) {
+      clockReadout_(clock_, level_, app_.Game(), app_.Catalog()) {
     // The level is kept in the settings file, the clock follows the game.
     app_.Config().AttachLevelRecord(&level_);
     app_.Game().services.clock = &clockLink_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chess/gui_move.h"
+#include "enginecontrol/level.h"
 
 namespace velmora::views {
 
@@ -28,6 +29,8 @@ struct EngineSnapshot {
     std::int64_t nodes = 0;
     std::int64_t nodesPerSecond = 0;
     std::string currentMoveText;   // the root move being searched, "12.Nf3"
+    std::int32_t currentMoveNumber = 0;  // its number among the root moves, from 1
+    std::int32_t currentMoveCount = 0;   // the root moves in all
     std::string expectedMoveText;  // the reply pondered on
     chess::GuiMove bestMove;
     chess::GuiMove ponderMove;
@@ -37,7 +40,9 @@ struct EngineSnapshot {
         std::string score;  // from White's side: "+0.25", "-M3", "Book"
         std::string text;   // "1.e4 e5 2.Nf3 "
         std::int32_t depth = 0;
+        std::int32_t value = 0;  // the engine's score; kNoEngineScore for a book move
     };
+    // The lines wanted: one while thinking, analysisLines while analysing.
     std::vector<Line> lines;
 };
 
@@ -68,6 +73,13 @@ class FrameEngine {
     // The settings changed: the engine options again, and the hash cap.
     virtual void SendParameters() = 0;
     virtual void SetMaximumHash(std::int32_t maxKB) = 0;
+    // The largest hash cap the free memory allows now, in KB (the options
+    // offer caps up to it).
+    virtual std::int32_t AffordableHashKB() const = 0;
+    // The game's level, which the next request hands to the engine; set only
+    // while no search runs.
+    virtual const enginecontrol::CLevel& Level() const = 0;
+    virtual void SetLevel(const enginecontrol::CLevel& level) = 0;
     // The game level's type (1 blitz, 2 average time, 3 easy, 4 time
     // controls): the coach is more tolerant at the easy level.
     virtual int LevelType() const = 0;
