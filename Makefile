@@ -4,7 +4,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-slow bench test-asan test-tsan clean
+.PHONY: all deps configure build run test test-slow bench test-asan test-tsan fuzz clean
 
 all: build
 
@@ -36,5 +36,17 @@ test-tsan:
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan-qt.supp $(TSAN_OPTIONS)" \
 	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread"
 
+# The long fuzz run (about ten minutes per target; FUZZ_SECONDS changes it) in
+# an optimised build with the address and undefined-behaviour sanitizers.
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS = game_tests database_tests engine_interface_tests engine_book_tests \
+               velmora-uci velmora-pgn
+
+fuzz: deps
+	@[ -f build-fuzz/CMakeCache.txt ] || cmake -S . -B build-fuzz \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=address
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

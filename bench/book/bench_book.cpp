@@ -25,8 +25,9 @@ double Seconds(Clock::time_point since) {
 int main() {
     const std::string book = std::string(VELMORA_ASSETS) + "/book.pbk";
     std::vector<BookRecord> records;
-    if (!ReadBookFile(book, records) || records.empty()) {
-        std::fprintf(stderr, "bench-book: cannot read %s\n", book.c_str());
+    std::string why = "no records";
+    if (!ReadBookFile(book, records, why) || records.empty()) {
+        std::fprintf(stderr, "bench-book: cannot read %s: %s\n", book.c_str(), why.c_str());
         return 1;
     }
     std::mt19937 g(1);

@@ -1,5 +1,7 @@
 // Times the PGN reader (every move replayed with full legality, SAN and
-// end-of-game tests) and the writer on the real games of the test data.
+// end-of-game tests) and the writer on the real games of the test data, and
+// games with thousands of variations on one move, side by side or nested,
+// whose reading time must grow in proportion to their size.
 //
 //   bench-pgn [--size-mb N]
 #include <chrono>
@@ -32,6 +34,39 @@ std::string Seed() {
         seed += "\r\n\r\n";
     }
     return seed;
+}
+
+// One game whose first move has `count` alternatives: written side by side
+// ("1. e4 (1. d4) (1. d4) ...") or each inside the one before
+// ("1. e4 (1. d4 (1. d4 ...))").
+std::string ManyVariations(int count, bool nested) {
+    std::string text = "[Event \"Variations\"]\n\n1. e4 ";
+    for (int i = 0; i < count; ++i) text += nested ? "(1. d4 " : "(1. d4) ";
+    if (nested) text.append(static_cast<std::size_t>(count), ')');
+    return text + " e5 *\n";
+}
+
+// Reads and writes each game once; a reader that walks the sibling list for
+// every variation shows here as microseconds per variation rising with the
+// count.
+void TimeVariations() {
+    for (const bool nested : {false, true}) {
+        for (const int count : {8000, 16000, 32000}) {
+            const std::string text = ManyVariations(count, nested);
+            velmora::game::ChessGame game;
+            velmora::game::PgnLineReader in(text);
+            const auto start = Clock::now();
+            const velmora::game::LoadResult r = velmora::game::LoadGame(game, in);
+            const double read = Seconds(start);
+            const auto w = Clock::now();
+            const std::size_t size = velmora::game::FormatGame(game).size();
+            const double write = Seconds(w);
+            std::cout << (nested ? "nested" : "side by side") << ", " << count
+                      << " variations: read " << read * 1e3 << " ms (" << read * 1e6 / count
+                      << " us each), write " << write * 1e3 << " ms, " << size << " bytes"
+                      << (r.ok ? "" : ", read with an error") << "\n";
+        }
+    }
 }
 
 }  // namespace
@@ -70,5 +105,6 @@ int main(int argc, char** argv) {
               << " MB/s\n"
               << "write: " << games / writeSeconds << " games/s, " << written / 1e6 / writeSeconds
               << " MB/s\n";
+    TimeVariations();
     return errors == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // paths and the command texts that the exports build.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "interface/quellar.h"
@@ -14,6 +15,9 @@ extern std::string bookPath;
 extern std::string positionCommand;
 // The level words of the next "go".
 extern std::string goParameters;
+// Guards positionCommand and goParameters, which the host may set from
+// another thread than the one that starts the analysis.
+extern std::mutex analysisTextMutex;
 // Set by "debug on".
 extern bool debugFlag;
 

@@ -25,6 +25,7 @@ std::string learningPath;
 std::string bookPath;
 std::string positionCommand;
 std::string goParameters;
+std::mutex analysisTextMutex;
 bool debugFlag = false;
 
 namespace {
@@ -91,6 +92,8 @@ extern "C" {
 QUELLAR_API int32_t QuellarInit(int32_t hashKB, const EngineCallbacks* callbacks,
                                 const char* directory, int32_t /*reserved*/, uint32_t checkValue) {
     if (!callbacks) return -1;
+    // A search still running would use the callbacks and tables replaced here.
+    if (!StopSearchAndWait()) return -1;
     engineCallbacks = *callbacks;
     const std::string dir = Text(directory);
     learningPath = dir + "learn.plr";
@@ -106,20 +109,25 @@ QUELLAR_API int32_t QuellarInit(int32_t hashKB, const EngineCallbacks* callbacks
 }
 
 QUELLAR_API void QuellarQuit(void) {
+    // Called from inside the search (a host's callback) it only stops it.
+    if (!StopSearchAndWait()) return;
     if (initialised) ReleaseEngine();
 }
 
 QUELLAR_API const char* QuellarSetStartPosition(void) {
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     positionCommand = "position startpos moves";
     return positionCommand.c_str();
 }
 
 QUELLAR_API const char* QuellarSetPosition(const char* fen) {
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     positionCommand = "position fen " + Text(fen) + " moves";
     return positionCommand.c_str();
 }
 
 QUELLAR_API const char* QuellarEnterMove(const char* move) {
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     positionCommand += ' ';
     positionCommand += Text(move);
     return positionCommand.c_str();
@@ -127,6 +135,7 @@ QUELLAR_API const char* QuellarEnterMove(const char* move) {
 
 QUELLAR_API const char* QuellarSetBlitz(int32_t seconds, int32_t incrementSeconds) {
     const std::string ms = std::to_string(Milliseconds(seconds));
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     goParameters = "wtime " + ms + " btime " + ms;
     if (incrementSeconds != 0) {
         const std::string inc = std::to_string(Milliseconds(incrementSeconds));
@@ -137,6 +146,7 @@ QUELLAR_API const char* QuellarSetBlitz(int32_t seconds, int32_t incrementSecond
 
 QUELLAR_API int32_t QuellarSetTime(int32_t movesToGo, int32_t seconds, int32_t incrementSeconds) {
     const std::string ms = std::to_string(Milliseconds(seconds));
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     goParameters = "movestogo " + std::to_string(movesToGo) + " wtime " + ms + " btime " + ms;
     if (incrementSeconds != 0) {
         const std::string inc = std::to_string(Milliseconds(incrementSeconds));
@@ -146,33 +156,42 @@ QUELLAR_API int32_t QuellarSetTime(int32_t movesToGo, int32_t seconds, int32_t i
 }
 
 QUELLAR_API int32_t QuellarSetDepth(int32_t depth) {
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     goParameters = "depth " + std::to_string(depth);
     return static_cast<int32_t>(goParameters.size());
 }
 
 QUELLAR_API const char* QuellarSetInfinite(void) {
+    std::lock_guard<std::mutex> lock(analysisTextMutex);
     goParameters = "infinite";
     return goParameters.c_str();
 }
 
 QUELLAR_API int32_t QuellarAnalyse(int32_t ponder, int32_t multiPv) {
     if (!initialised) return 0;
-    linesSent = false;
-    if (ponder == 1) {
-        lastRequestWasPonder = true;
-        engineParams.ponder = true;
-    } else {
-        if (!lastRequestWasPonder) engineParams.ponder = false;
-        lastRequestWasPonder = false;
-    }
-    engineParams.multiPv = multiPv;
-    ExecuteCommand(positionCommand);
-    // The command is used up: the next analysis without a new position finds
-    // only the word "position" and searches the same position again.
-    positionCommand = "position";
-    std::string go = "go ";
-    if (ponder == 1) go += "ponder ";
-    go += goParameters;
+    std::string position, go;
+    // Another thread may set options meanwhile; they wait for this.
+    const bool idle = PrepareAnalysis([&] {
+        linesSent = false;
+        if (ponder == 1) {
+            lastRequestWasPonder = true;
+            engineParams.ponder = true;
+        } else {
+            if (!lastRequestWasPonder) engineParams.ponder = false;
+            lastRequestWasPonder = false;
+        }
+        engineParams.multiPv = multiPv;
+        std::lock_guard<std::mutex> lock(analysisTextMutex);
+        position = positionCommand;
+        // The command is used up: the next analysis without a new position
+        // finds only the word "position" and searches the same position again.
+        positionCommand = "position";
+        go = "go ";
+        if (ponder == 1) go += "ponder ";
+        go += goParameters;
+    });
+    if (!idle) return 0;  // an analysis is running already
+    ExecuteCommand(position);
     return ExecuteCommand(go);
 }
 
@@ -192,7 +211,10 @@ QUELLAR_API int32_t QuellarSetParam(const char* name, const char* value) {
 }
 
 QUELLAR_API void QuellarClearHashtable(void) {
-    ClearHashTablesKeepSecondCache();
+    // Not under a running search: it clears as soon as that has ended.
+    RunWhenIdle([] {
+        if (initialised) ClearHashTablesKeepSecondCache();
+    });
 }
 
 QUELLAR_API const char* QuellarGetVersion(void) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "board/makemove.h"
@@ -486,7 +487,11 @@ int32_t MaxTime(const SearchLimits& limits, int32_t p) {
     int64_t result;
     if (limits.mode == MovesInTime && limits.movesToGo > 0) {
         const int64_t T = limits.movesTime, M = limits.movesToGo;
-        const int64_t inner = 90 * T - int64_t{p} * T * (M - 1) / (M + 2);
+        // p × T × (M − 1) overflows 64 bits for a host's extreme clock values.
+        const __int128 share = static_cast<__int128>(p) * T * (M - 1) / (M + 2);
+        const int64_t inner = static_cast<int64_t>(std::clamp<__int128>(
+            90 * static_cast<__int128>(T) - share, std::numeric_limits<int64_t>::min(),
+            std::numeric_limits<int64_t>::max()));
         const float x = static_cast<float>(inner) * 0.01f;
         result = static_cast<int64_t>(x);
         if (result >= T) result = T;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace velmora::database {
 
@@ -98,6 +99,14 @@ std::optional<FileInfo> FileOps::StatOpen(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     return InfoFrom(st);
+}
+
+std::string FileOps::ResolveLinks(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
 }
 
 FileOps& SystemFileOps() {

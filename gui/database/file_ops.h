@@ -48,6 +48,10 @@ class FileOps {
     virtual bool SyncFolderOf(const std::string& path);
     virtual std::optional<FileInfo> Stat(const std::string& path);
     virtual std::optional<FileInfo> StatOpen(int fd);
+    // The file a path names with every symbolic link followed, so that a
+    // rewrite replaces the file and not a link to it; the path itself when
+    // it cannot be resolved.
+    virtual std::string ResolveLinks(const std::string& path);
 };
 
 // The operations of the running system.

@@ -9,6 +9,10 @@
 #include "database/companion_files.h"
 #include "database/line_ends.h"
 #include "database/tag_line.h"
+#include "game/chess_game.h"
+#include "game/game_bounds.h"
+#include "game/pgn_line_reader.h"
+#include "game/pgn_reader.h"
 
 namespace velmora::database {
 
@@ -34,9 +38,157 @@ std::string_view DatabaseErrorText(DatabaseError error) {
             return "the index file could not be written";
         case DatabaseError::Cancelled:
             return "cancelled; the database is as it was";
+        case DatabaseError::GameMismatch:
+            return "the file does not hold that game where its index says, so nothing was "
+                   "changed; the index has been renewed: check the game numbers again";
+        case DatabaseError::NotOwnGames:
+            return "the new text would not stand as games of their own in the file (it would "
+                   "join the game before it, or it is not one game); nothing was changed";
     }
     return "unknown error";
 }
+
+namespace {
+
+// Compares the game starts a scan finds with the ones an index lists.
+class StartsCheck : public GameScanner::Sink {
+  public:
+    explicit StartsCheck(const std::vector<std::uint64_t>& expected) : expected_(expected) {}
+    void GameStart(std::uint64_t offset) override {
+        if (found_ >= expected_.size() || expected_[found_] != offset) differs_ = true;
+        ++found_;
+    }
+    bool WantsValue(std::string_view) const override { return false; }
+    void Tag(const TagLine&) override {}
+    bool Matches() const { return !differs_ && found_ == expected_.size(); }
+    bool TooMany() const { return found_ > expected_.size(); }
+
+  private:
+    const std::vector<std::uint64_t>& expected_;
+    std::size_t found_ = 0;
+    bool differs_ = false;
+};
+
+// Whether the game starts in [from, to) of the file are exactly `expected`.
+bool StartsInRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to,
+                   const std::vector<std::uint64_t>& expected) {
+    StartsCheck check(expected);
+    GameScanner scanner(check, from);
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(to - from, 1, 1 << 16)));
+    for (std::uint64_t at = from; at < to && !check.TooMany();) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
+        const long long got = ops.ReadAt(fd, block.data(), want, at);
+        if (got <= 0) return false;
+        scanner.Feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        at += static_cast<std::uint64_t>(got);
+    }
+    scanner.Finish();
+    return check.Matches();
+}
+
+// Reads a file front to back in large blocks, for looks at rising offsets.
+class ForwardProbe {
+  public:
+    // `size`: the file's, so that a small file gets a small buffer.
+    ForwardProbe(FileOps& ops, int fd, std::uint64_t size)
+        : ops_(ops), fd_(fd), buffer_(std::clamp<std::uint64_t>(size + 1, 4097, 1 << 20)) {}
+
+    // Up to `length` bytes at `offset` (fewer at the end of the file).
+    std::string_view At(std::uint64_t offset, std::size_t length) {
+        if (offset < start_ || offset + length > start_ + size_) {
+            const long long got = ops_.ReadAt(fd_, buffer_.data(), buffer_.size(), offset);
+            start_ = offset;
+            size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+        const auto from = static_cast<std::size_t>(offset - start_);
+        return std::string_view(buffer_.data() + from,
+                                std::min(length, size_ > from ? size_ - from : 0));
+    }
+
+  private:
+    FileOps& ops_;
+    int fd_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t size_ = 0;
+};
+
+// A game can begin at `offset`: a line starts there and holds a tag line (a
+// byte-order mark and blanks in front of it allowed).
+bool TagLineBeginsAt(ForwardProbe& probe, std::uint64_t offset) {
+    constexpr std::size_t Probe = 4096;
+    const std::size_t mark = game::ByteOrderMark.size();
+    // The first game of a file that begins with a byte-order mark starts after it.
+    const bool afterMark = offset == mark && probe.At(0, mark) == game::ByteOrderMark;
+    std::string_view text = probe.At(offset == 0 || afterMark ? offset : offset - 1, Probe + 1);
+    if (offset > 0 && !afterMark) {
+        if (text.empty() || (text[0] != '\n' && text[0] != '\r')) return false;
+        text.remove_prefix(1);
+    }
+    const std::size_t end = std::min(text.find('\n'), text.find('\r'));
+    const bool whole = end != std::string_view::npos;
+    text = text.substr(0, end);
+    if (text.starts_with(game::ByteOrderMark)) text.remove_prefix(game::ByteOrderMark.size());
+    text = game::TrimPgnBlanks(text);
+    TagLine tag;
+    if (ParseTagLine(text, tag)) return true;
+    // A tag line longer than the probe: its start must look like one.
+    std::string_view name;
+    return !whole && TagNameOf(text, name);
+}
+
+// The last line of `text` (which ends before a line end), and `text`
+// shortened to the bytes before that line and its line end. Empty `text`
+// afterwards: the line was the first of `text`.
+std::string_view TakeLastLine(std::string_view& text) {
+    const std::size_t cut = text.find_last_of("\r\n");
+    std::string_view line = cut == std::string_view::npos ? text : text.substr(cut + 1);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1);
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (!text.empty())
+        text.remove_suffix(1);
+    if (line.starts_with(game::ByteOrderMark)) line.remove_prefix(game::ByteOrderMark.size());
+    return game::TrimPgnBlanks(line);
+}
+
+// True only when the line at `offset` is surely a later line of a header,
+// where no game can begin: the line above it is a whole tag line, and so is
+// every line up to the first that is movetext (with or without empty lines
+// between), or up to the start of the file. The first of those tag lines
+// began a game or is in a comment, and no empty line follows it, so no later
+// line begins one. Anything else (a header with an empty line in it, lines
+// longer than the look back) is left to the check a rewrite makes.
+bool InsideHeaderAt(ForwardProbe& probe, std::uint64_t offset) {
+    constexpr std::uint64_t LookBack = 8192;
+    const std::uint64_t from = offset - std::min(offset, LookBack);
+    std::string_view text = probe.At(from, static_cast<std::size_t>(offset - from));
+    if (text.size() != offset - from || !(text.ends_with("\n") || text.ends_with("\r")))
+        return false;
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    int tags = 0;
+    bool blankAbove = false;
+    for (;;) {
+        if (text.empty()) return tags > 0 && from == 0;  // the start of the file
+        const std::string_view line = TakeLastLine(text);
+        // The look back may have cut the line.
+        if (text.empty() && from > 0) return false;
+        if (line.empty()) {
+            if (tags == 0) return false;  // right after an empty line
+            blankAbove = true;
+            continue;
+        }
+        TagLine tag;
+        if (!blankAbove && ParseTagLine(line, tag)) {
+            ++tags;
+            continue;
+        }
+        return tags > 0 && line[0] != '[' && line[0] != '%';
+    }
+}
+
+}  // namespace
 
 GameDatabase::GameDatabase(FileOps& ops) : ops_(ops), random_([] { return std::rand(); }) {}
 
@@ -199,15 +351,39 @@ std::optional<std::string> GameDatabase::GameText(std::int32_t n) {
 }
 
 bool GameDatabase::LooksLikeGameStart(int fd, std::uint64_t offset) {
-    char line[512];
-    const long long got = ops_.ReadAt(fd, line, sizeof line, offset);
-    if (got <= 0) return false;
-    std::string_view text(line, static_cast<std::size_t>(got));
-    text = text.substr(0, std::min(text.find('\n'), text.find('\r')));
-    TagLine tag;
-    // A tag line longer than the probe still begins with "[" and a name.
-    if (ParseTagLine(text, tag)) return true;
-    return text.size() == sizeof line && !text.empty() && text[0] == '[';
+    const auto info = ops_.StatOpen(fd);
+    ForwardProbe probe(ops_, fd, info ? info->size : 0);
+    return TagLineBeginsAt(probe, offset);
+}
+
+// An index newer than its file may still describe another file (a copy put
+// back from a backup, a file replaced by an older one). The first and the
+// last game must be where a scan finds them, with no game before, between
+// or after them, and every other entry must be a tag line at a line start
+// that is not a later line of a header.
+bool GameDatabase::IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size) {
+    const std::vector<std::uint64_t>& offsets = index.offsets;
+    if (offsets.empty()) return StartsInRange(ops_, fd, 0, size, offsets);
+    const std::uint64_t firstEnd = offsets.size() > 1 ? offsets[1] : size;
+    if (!StartsInRange(ops_, fd, 0, firstEnd, {offsets.front()})) return false;
+    if (offsets.size() > 1 && !StartsInRange(ops_, fd, offsets.back(), size, {offsets.back()}))
+        return false;
+    ForwardProbe probe(ops_, fd, size);
+    for (std::size_t k = 1; k + 1 < offsets.size(); ++k)
+        if (InsideHeaderAt(probe, offsets[k]) || !TagLineBeginsAt(probe, offsets[k])) return false;
+    // A scan from the last entry finds a game there even on a later line of
+    // that game's header.
+    return offsets.size() == 1 || !InsideHeaderAt(probe, offsets.back());
+}
+
+// The reader, given only the bytes a rewrite drops, must find exactly one
+// game in them, beginning where the index says.
+bool GameDatabase::DroppedBytesAreGame(std::string_view dropped, std::uint64_t gameAt) {
+    game::ChessGame game;
+    game::PgnLineReader in(dropped);
+    const game::LoadResult first = game::LoadGame(game, in);
+    if (!first.found || first.gameOffset != gameAt) return false;
+    return !game::LoadGame(game, in).found;
 }
 
 bool GameDatabase::LoadIndexFile() {
@@ -220,13 +396,9 @@ bool GameDatabase::LoadIndexFile() {
     if (!bytes) return false;
     auto index = DecodeIndex(*bytes, pgn->size);
     if (!index) return false;
-    // An older copy put back over the file keeps an old time: the first and
-    // the last game must still begin where the index says.
-    if (!index->offsets.empty()) {
+    {
         FileHandle file(ops_, ops_.OpenRead(fileName));
-        if (!file.IsOpen() || !LooksLikeGameStart(file.Fd(), index->offsets.front()) ||
-            !LooksLikeGameStart(file.Fd(), index->offsets.back()))
-            return false;
+        if (!file.IsOpen() || !IndexDescribesFile(file.Fd(), *index, pgn->size)) return false;
     }
     index_ = std::move(*index);
     pgnInfo_ = *pgn;
@@ -342,15 +514,18 @@ std::string GameDatabase::FileLineEnd(int fd) {
     return std::string(DetectLineEnd(head));
 }
 
-bool GameDatabase::CopyRange(int fd, std::uint64_t begin, std::uint64_t end,
-                             BufferedWriter& target) {
-    std::vector<char> block(1 << 20);
+bool GameDatabase::CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target,
+                             GameScanner* check, GameScanner* written) {
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(end - begin, 1, 1 << 20)));
     for (std::uint64_t at = begin; at < end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - at));
         const long long got = ops_.ReadAt(fd, block.data(), want, at);
         if (got <= 0) return false;  // the file ended early or cannot be read
-        if (!target.Write(std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return false;
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+        if (check) check->Feed(bytes);
+        if (written) written->Feed(bytes);
+        if (!target.Write(bytes)) return false;
         at += static_cast<std::uint64_t>(got);
     }
     return true;
@@ -404,24 +579,76 @@ bool GameDatabase::RewriteDatabase(std::int32_t n, const std::optional<std::stri
     if (!replacement && n < count && head == index_.offsets[n - 1]) tail = index_.offsets[n];
     const auto mode = ops_.StatOpen(fd);
 
-    // A leftover copy (or a link planted under its name) goes first.
-    ops_.Remove(*tempPath);
-    BufferedWriter out(ops_, ops_.Create(*tempPath, mode ? mode->mode : 0644));
-    bool ok = out.Ok() && CopyRange(fd, 0, head, out);
-    if (ok && replacement) {
-        std::string text = WithLineEnds(*replacement, lineEnd);
+    // What goes must read as exactly game n, and the whole file must still
+    // hold the games where the index says (checked while it is copied);
+    // otherwise games the index does not know would go with it.
+    std::string dropped(static_cast<std::size_t>(tail - head), '\0');
+    if (!dropped.empty() && ops_.ReadAt(fd, dropped.data(), dropped.size(), head) !=
+                                static_cast<long long>(dropped.size()))
+        return Fail(DatabaseError::CannotOpen);
+    if (!DroppedBytesAreGame(dropped, index_.offsets[n - 1] - head)) {
+        UpdateIndex(true);
+        return Fail(DatabaseError::GameMismatch);
+    }
+
+    // The replacement keeps the empty line in front of the game it takes the
+    // place of, and must itself be one game.
+    std::string text;
+    std::uint64_t replacementStart = 0;
+    if (replacement) {
+        text = WithLineEnds(*replacement, lineEnd);
         if (!EndsWithLineEnd(text)) text += lineEnd;
+        if (head < index_.offsets[n - 1] && !text.starts_with("\n") && !text.starts_with("\r"))
+            text.insert(0, lineEnd);
+        const GameIndex games = BuildIndexOfText(text);
+        if (games.GameCount() != 1) return Fail(DatabaseError::NotOwnGames);
+        replacementStart = head + games.offsets[0];
+    }
+    // The new file must hold the other games where they were, moved by the
+    // size of what changed, and the replacement in between: checked on the
+    // bytes as they are written.
+    std::vector<std::uint64_t> expected;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint64_t offset = index_.offsets[static_cast<std::size_t>(k)];
+        if (k < n - 1) expected.push_back(offset);
+        if (k == n - 1 && replacement) expected.push_back(replacementStart);
+        if (k > n - 1) expected.push_back(offset - tail + head + text.size());
+    }
+
+    // A database given through a symbolic link is rewritten where the link
+    // points, and the link stays.
+    const std::string target = ops_.ResolveLinks(fileName);
+    const std::string temp = target == fileName ? *tempPath : target + "$$$";
+    // A leftover copy (or a link planted under its name) goes first.
+    ops_.Remove(temp);
+    StartsCheck starts(index_.offsets), written(expected);
+    GameScanner check(starts), output(written);
+    BufferedWriter out(ops_, ops_.Create(temp, mode ? mode->mode : 0644));
+    bool ok = out.Ok() && CopyRange(fd, 0, head, out, &check, &output);
+    check.Feed(dropped);
+    if (ok && replacement) {
+        output.Feed(text);
         ok = out.Write(text);
     }
-    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out);
-    ok = ok && out.Finish();
+    if (ok && tail < pgnInfo_.size) ok = CopyRange(fd, tail, pgnInfo_.size, out, &check, &output);
+    check.Finish();
+    output.Finish();
+    // The file as indexed, and the new file as it must be.
+    const bool indexHolds = starts.Matches();
+    const bool newFileHolds = written.Matches();
+    ok = ok && indexHolds && newFileHolds && out.Finish();
     if (!ok) out.Abandon();
     source.Close();
-    if (!ok || !ops_.Rename(*tempPath, fileName)) {
-        ops_.Remove(*tempPath);
+    if (!ok || !ops_.Rename(temp, target)) {
+        ops_.Remove(temp);
+        if (!indexHolds) {
+            UpdateIndex(true);
+            return Fail(DatabaseError::GameMismatch);
+        }
+        if (!newFileHolds) return Fail(DatabaseError::NotOwnGames);
         return Fail(DatabaseError::CannotWrite);
     }
-    ops_.SyncFolderOf(fileName);
+    ops_.SyncFolderOf(target);
     if (!replacement) currentGame = 0;
     // The new file is in place; an index that cannot be saved is rebuilt
     // from it the next time (the file is now newer than the old index).
@@ -450,22 +677,37 @@ bool GameDatabase::AppendText(std::string_view text) {
                 endsWithLineEnd = last == '\n' || last == '\r';
         }
     }
+    const std::string games = WithLineEnds(text, lineEnd);
     std::string bytes = endsWithLineEnd ? std::string() : lineEnd;
-    bytes += WithLineEnds(text, lineEnd);
+    // An empty line first, so that neither a comment left open nor a header
+    // without movetext at the end of the file takes the new games in.
+    if (info->size > 0 && !games.starts_with("\n") && !games.starts_with("\r")) bytes += lineEnd;
+    bytes += games;
     if (!EndsWithLineEnd(bytes)) bytes += lineEnd;
-    const bool written = ops_.Write(file.Fd(), bytes.data(), bytes.size()) && ops_.Sync(file.Fd());
-    const bool closed = file.Close();
-    if (!written || !closed) {
-        // Cut a partly written game off again so the file stays as it was.
+    // Cuts what was written off again, so the file stays as it was.
+    auto cutOff = [&] {
         FileHandle repair(ops_, ops_.OpenReadWrite(fileName));
         if (repair.IsOpen()) {
             ops_.Truncate(repair.Fd(), info->size);
             repair.Close();
         }
+    };
+    const bool written = ops_.Write(file.Fd(), bytes.data(), bytes.size()) && ops_.Sync(file.Fd());
+    const bool closed = file.Close();
+    if (!written || !closed) {
+        cutOff();
         return Fail(DatabaseError::CannotWrite);
     }
-    if (onlyGrows) return RenewIndex(index_);
-    return UpdateIndex(true);
+    if (!onlyGrows) return UpdateIndex(true);
+    const std::size_t before = index_.GameCount();
+    const bool renewed = RenewIndex(index_);
+    if (indexed_ && index_.GameCount() != before + BuildIndexOfText(games).GameCount()) {
+        // The text did not become games of their own: reported, not kept.
+        cutOff();
+        UpdateIndex(true);
+        return Fail(DatabaseError::NotOwnGames);
+    }
+    return renewed;
 }
 
 bool GameDatabase::DeleteDatabase() {

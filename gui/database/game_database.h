@@ -19,6 +19,7 @@
 
 #include "database/file_ops.h"
 #include "database/game_index.h"
+#include "database/game_scanner.h"
 #include "database/puzzle_order_file.h"
 #include "database/search_filter.h"
 
@@ -35,6 +36,8 @@ enum class DatabaseError {
     CannotWrite,    // writing, syncing, closing or renaming failed
     IndexNotSaved,  // the index is in memory but its file could not be written
     Cancelled,      // the user cancelled the index build; the database is as it was
+    GameMismatch,   // the bytes a rewrite would drop are not exactly the one game; refused
+    NotOwnGames,    // new text would not stand as games of their own; not kept
 };
 
 // What RenewIndexIfChanged found.
@@ -158,8 +161,12 @@ class GameDatabase {
     // Builds the index again, or only extends it when the file grew from it.
     bool RenewIndex(std::optional<GameIndex> grownFrom);
     std::uint64_t BlockStart(int fd, std::int32_t n);
-    bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target);
+    // Copies [begin, end) of the file; the bytes also go to the scanners given.
+    bool CopyRange(int fd, std::uint64_t begin, std::uint64_t end, BufferedWriter& target,
+                   GameScanner* check = nullptr, GameScanner* written = nullptr);
     bool LooksLikeGameStart(int fd, std::uint64_t offset);
+    bool IndexDescribesFile(int fd, const GameIndex& index, std::uint64_t size);
+    bool DroppedBytesAreGame(std::string_view dropped, std::uint64_t gameAt);
     bool UnchangedSinceIndexed(int fd);
     // The first and last bytes of the file as indexed, to tell a file that
     // was only appended to from one that was changed.

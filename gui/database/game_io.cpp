@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/search_fields.h"
+#include "game/game_bounds.h"
 #include "game/pgn_line_reader.h"
 #include "game/pgn_writer.h"
 
@@ -86,6 +87,19 @@ bool DeleteGame(GameDatabase& db, std::int32_t n) {
 
 namespace {
 
+// Whether the tag lines at the start of `text` end inside it: some line
+// after them, ended by a line end, starts the movetext.
+bool HeaderEndsWithin(std::string_view text) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) return false;
+        const std::string_view t = game::TrimPgnBlanks(text.substr(at, end - at));
+        if (!t.empty() && t[0] != '[' && t[0] != '%') return true;
+        at = end + 1;
+    }
+}
+
 // Reads the headers of games first ... last - 1 (0-based) from a window that
 // slides over the file in large blocks; a header longer than MaxHeader is
 // read up to it. `done` counts the bytes read.
@@ -127,8 +141,23 @@ void VisitRange(FileOps& ops, int fd, const std::vector<std::uint64_t>& offsets,
         }
         if (begin < windowStart || begin >= windowEnd) break;  // the file is shorter than indexed
         const std::uint64_t stop = std::min(want, windowEnd);
-        const std::string_view text(buffer.data() + (begin - windowStart),
-                                    static_cast<std::size_t>(stop - begin));
+        std::string_view text(buffer.data() + (begin - windowStart),
+                              static_cast<std::size_t>(stop - begin));
+        // A header longer than the window (a tag line of megabytes) is read
+        // whole, so no tag after the long one is lost.
+        std::string whole;
+        if (stop < end && !HeaderEndsWithin(text)) {
+            whole.resize(static_cast<std::size_t>(end - begin));
+            std::size_t got = 0;
+            while (got < whole.size()) {
+                const long long n =
+                    ops.ReadAt(fd, whole.data() + got, whole.size() - got, begin + got);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            whole.resize(got);
+            text = whole;
+        }
         if (!ReadSearchFields(text, header)) {
             game::PgnLineReader in(text);
             game::ReadHeader(in, header);

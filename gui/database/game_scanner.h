@@ -1,13 +1,10 @@
 // Finds where the games of a PGN text begin, reading it block by block.
 //
-// A game begins at a real tag line ("[Name "value"]") that stands outside the
-// movetext of the game before, or outside a comment in it; a line that only
-// starts with "[" (a wrapped comment, a clock annotation) does not begin one.
-// The tags of one game may be interrupted by empty lines, as some programs
-// write them; a tag that repeats a name of the same header after an empty
-// line begins the next game, so a game without movetext is not merged with
-// the one after it. Offsets count the bytes that are in the file: CR LF, LF
-// and CR line ends all work, in any mixture, and lines may be of any length.
+// Where a game begins is decided by the rule the game reader follows too
+// (game/game_bounds.h), so the index and the reader never disagree on the
+// number or the bounds of the games. Offsets count the bytes that are in the
+// file: CR LF, LF and CR line ends all work, in any mixture, and lines may be
+// of any length.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "database/tag_line.h"
+#include "game/game_bounds.h"
 
 namespace velmora::database {
 
@@ -46,18 +44,10 @@ class GameScanner {
     // At a line start inside movetext, outside any comment: a real tag line
     // here begins a game whatever came before, as it does for a scanner
     // that starts here.
-    bool InPlainMovetext() const {
-        return state_ == State::Movetext && !inComment_ && carry_.empty();
-    }
+    bool InPlainMovetext() const { return bounds_.InPlainMovetext() && carry_.empty(); }
 
   private:
-    enum class State { BeforeFirstGame, Header, Movetext };
-
     void Line(std::string_view line, std::uint64_t offset);
-    void StartGame(std::uint64_t offset);
-    void ScanMovetext(std::string_view text);
-    bool NameSeenInHeader(std::string_view name) const;
-    void NoteName(std::string_view name) { headerNames_.append(name).push_back('\0'); }
     // Where the next line end (CR or LF) of data[from, size) is; size if none.
     static std::size_t NextLineEnd(const char* data, std::size_t from, std::size_t size);
 
@@ -66,10 +56,7 @@ class GameScanner {
     std::uint64_t lineStart_ = 0;  // file offset of the line being assembled
     std::string carry_;            // start of a line cut by the end of a block
     bool pendingCR_ = false;       // the last block ended with CR; LF may follow
-    State state_ = State::BeforeFirstGame;
-    bool inComment_ = false;  // inside { } in movetext
-    bool blankLineInHeader_ = false;
-    std::string headerNames_;  // the tag names of the current header, each ended by a zero byte
+    game::GameBounds bounds_;
 };
 
 }  // namespace velmora::database

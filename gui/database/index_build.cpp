@@ -1,5 +1,6 @@
 // Building an index by reading the PGN file once: in one pass, or for a
 // large file in chunks read by several threads and joined in file order.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -24,7 +25,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 // when the file ends early.
 bool FeedRange(FileOps& ops, int fd, std::uint64_t from, std::uint64_t to, GameScanner& scanner,
                std::atomic<std::uint64_t>& done, const std::atomic<bool>* cancel) {
-    std::vector<char> block(BlockSize);
+    std::vector<char> block(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(to - from, 1, BlockSize)));
     for (std::uint64_t at = from; at < to;) {
         if (Cancelled(cancel)) return false;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), to - at));
@@ -62,7 +64,9 @@ IndexBuild Scan(FileOps& ops, const std::string& pgnPath, GameIndex index, std::
     }
     IndexSink sink(build.index);
     GameScanner scanner(sink, from);
-    std::vector<char> block(BlockSize);
+    // No larger than the file: small files are opened and indexed often.
+    std::vector<char> block(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(info->size > from ? info->size - from : 1, 1, BlockSize)));
     std::uint64_t done = from;
     for (;;) {
         if (Cancelled(cancel)) {

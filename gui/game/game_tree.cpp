@@ -7,6 +7,7 @@ GameTree::~GameTree() {
 }
 
 void GameTree::Clear() {
+    ForgetAppendTail();
     MoveNode* child = root_.firstChild;
     root_.firstChild = nullptr;
     while (child) {
@@ -46,8 +47,12 @@ void GameTree::AppendChild(MoveNode& parent, MoveNode* child) {
     child->parent = &parent;
     child->nextSibling = nullptr;
     MoveNode** link = &parent.firstChild;
+    if (appendParent_ == &parent && appendTail_->parent == &parent && !appendTail_->nextSibling)
+        link = &appendTail_->nextSibling;
     while (*link) link = &(*link)->nextSibling;
     *link = child;
+    appendParent_ = &parent;
+    appendTail_ = child;
     InvalidateText();
 }
 
@@ -59,6 +64,7 @@ void GameTree::InsertFirstChild(MoveNode& parent, MoveNode* child) {
 }
 
 void GameTree::ReplaceChild(MoveNode& parent, std::size_t index, MoveNode* child) {
+    ForgetAppendTail();
     MoveNode** link = &parent.firstChild;
     while (*link && index > 0) {
         link = &(*link)->nextSibling;
@@ -76,6 +82,7 @@ void GameTree::ReplaceChild(MoveNode& parent, std::size_t index, MoveNode* child
 }
 
 void GameTree::Unlink(MoveNode& child) {
+    ForgetAppendTail();
     if (!child.parent) return;
     MoveNode** link = &child.parent->firstChild;
     while (*link && *link != &child) link = &(*link)->nextSibling;
@@ -85,6 +92,7 @@ void GameTree::Unlink(MoveNode& child) {
 }
 
 void GameTree::RemoveChild(MoveNode& parent, MoveNode& child) {
+    ForgetAppendTail();
     if (parent.firstChild == &child) {
         MoveNode* c = parent.firstChild;
         parent.firstChild = nullptr;

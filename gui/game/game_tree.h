@@ -56,6 +56,13 @@ class GameTree {
     void InvalidateText() { notationText_.clear(); }
 
   private:
+    // The last child appended and its parent: appending many variations to
+    // one move walks the sibling list once instead of once per variation.
+    // Reset by every operation that unlinks or frees nodes.
+    void ForgetAppendTail() { appendParent_ = appendTail_ = nullptr; }
+
+    MoveNode* appendParent_ = nullptr;
+    MoveNode* appendTail_ = nullptr;
     std::u16string notationText_;
     ColourRuns runs_;
     MoveNode* current_ = &root_;

@@ -11,8 +11,10 @@ namespace velmora::game {
 
 namespace {
 
+// By the move numbers, so that a null move, which has no piece to tell its
+// side by, is numbered as the move of the side that passed.
 bool IsBlackMove(const MoveNode& node) {
-    return chess::IsBlackPiece(node.move.piece);
+    return node.IsBlackMove();
 }
 
 // Writes the PGN form into a byte string.

@@ -46,6 +46,7 @@ bool PgnLineReader::ReadLine(std::string& line) {
         line = std::move(pushed_.back().line);
         lineOffset_ = pushed_.back().offset;
         lineNumber_ = pushed_.back().lineNumber;
+        lineHadMark_ = pushed_.back().hadMark;
         pushed_.pop_back();
         return true;
     }
@@ -71,16 +72,18 @@ bool PgnLineReader::ReadLine(std::string& line) {
     }
     // Files joined with cat keep their byte-order marks at the start of
     // lines in the middle; a mark is never part of the text.
-    if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    lineHadMark_ = line.starts_with("\xEF\xBB\xBF");
+    if (lineHadMark_) line.erase(0, 3);
     return true;
 }
 
 void PgnLineReader::PushBack(std::string line) {
-    PushBack(std::move(line), lineOffset_, lineNumber_);
+    PushBack(std::move(line), lineOffset_, lineNumber_, lineHadMark_);
 }
 
-void PgnLineReader::PushBack(std::string line, std::uint64_t offset, std::uint64_t lineNumber) {
-    pushed_.push_back({std::move(line), offset, lineNumber});
+void PgnLineReader::PushBack(std::string line, std::uint64_t offset, std::uint64_t lineNumber,
+                             bool hadMark) {
+    pushed_.push_back({std::move(line), offset, lineNumber, hadMark});
 }
 
 bool PgnLineReader::Seek(std::uint64_t offset) {

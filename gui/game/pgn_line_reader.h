@@ -28,7 +28,8 @@ class PgnLineReader {
     // pushed back are read again in the reverse order of pushing.
     void PushBack(std::string line);
     // Pushes back an earlier line with the offset and number it was read at.
-    void PushBack(std::string line, std::uint64_t offset, std::uint64_t lineNumber);
+    void PushBack(std::string line, std::uint64_t offset, std::uint64_t lineNumber,
+                  bool hadMark = false);
 
     // Byte offset of the first byte of the line last read, and of the line
     // the next ReadLine returns.
@@ -36,6 +37,8 @@ class PgnLineReader {
     std::uint64_t NextOffset() const;
     // 1-based number of the line last read.
     std::uint64_t LineNumber() const { return lineNumber_; }
+    // The line last read began with a byte-order mark, which was dropped.
+    bool LineHadByteOrderMark() const { return lineHadMark_; }
 
     // Moves to a byte offset (file input: fseeko; memory: index). Drops
     // lines pushed back. The line number restarts at 1 from there.
@@ -48,6 +51,7 @@ class PgnLineReader {
         std::string line;
         std::uint64_t offset;
         std::uint64_t lineNumber;
+        bool hadMark;
     };
 
     bool Fill();
@@ -61,6 +65,7 @@ class PgnLineReader {
     std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     std::uint64_t lineOffset_ = 0;
     std::uint64_t lineNumber_ = 0;
+    bool lineHadMark_ = false;
     std::vector<Pushed> pushed_;
     bool failed_ = false;
 };

@@ -1,10 +1,12 @@
 #include "game/pgn_reader.h"
 
 #include <cctype>
+#include <deque>
 #include <utility>
 #include <vector>
 
 #include "chess/move_text.h"
+#include "game/game_bounds.h"
 #include "game/nag_table.h"
 
 namespace velmora::game {
@@ -165,51 +167,126 @@ void ParseTagLine(std::string_view line, GameHeader& header, HeaderReadInfo& inf
     }
 }
 
-// The name of the tag line's first tag is `name` (in any case).
-bool TagNameIs(std::string_view line, std::string_view name) {
-    std::size_t end = 1;
-    while (end < line.size() && line[end] != '"' && line[end] != ']') ++end;
-    return EqualsNoCase(Trim(line.substr(1, end - 1)), name);
-}
+// --- the lines of one game -------------------------------------------------
 
-struct HeldLine {
-    std::string text;
-    std::uint64_t offset;
-    std::uint64_t number;
+// The lines of one game, as the shared rule of game bounds cuts them: the
+// reader never runs into the next game nor stops before the end of its own.
+class GameLines {
+  public:
+    using Role = GameBounds::Role;
+
+    explicit GameLines(PgnLineReader& in) : in_(in) {}
+
+    // Reads up to the first line of the next game; false when the input
+    // ends first.
+    bool Start();
+    std::uint64_t GameOffset() const { return gameOffset_; }
+
+    // The next line of the game (Header or Movetext); false at its end, with
+    // the next game's first line left in the reader.
+    bool Next(std::string& line, Role& role);
+    // The line Next returned last is returned again by the next call.
+    void Unread(std::string line, Role role);
+
+    std::uint64_t LineOffset() const { return lineOffset_; }
+    std::uint64_t LineNumber() const { return lineNumber_; }
+    // Where the next line of the game starts, or where the game ended.
+    std::uint64_t NextOffset() const {
+        return !ready_.empty() ? ready_.front().offset : ended_ ? endOffset_ : in_.NextOffset();
+    }
+    // The lines read ahead and not used go back to the reader.
+    void GiveBack();
+
+  private:
+    struct Held {
+        std::string text;
+        std::uint64_t offset, number;
+        bool mark;
+        Role role;
+    };
+
+    // The offset the rule counts from: a game at the very start of the file
+    // begins after its byte-order mark.
+    std::uint64_t RuleOffset() const {
+        return in_.LineOffset() == 0 && in_.LineHadByteOrderMark() ? ByteOrderMark.size()
+                                                                   : in_.LineOffset();
+    }
+
+    PgnLineReader& in_;
+    GameBounds bounds_;
+    std::deque<Held> ready_;
+    std::uint64_t gameOffset_ = 0;
+    std::uint64_t lineOffset_ = 0, lineNumber_ = 0;
+    bool lineMark_ = false;
+    std::uint64_t endOffset_ = 0;
+    bool ended_ = false;
 };
 
-// A "{...}" before a game's first tag: skipped when only empty lines and
-// then a tag line (or the end of the input) follow it. Otherwise it is the
-// first comment of a game without tags, and every line is pushed back.
-bool SkipCommentBeforeTags(PgnLineReader& in, HeldLine first) {
-    std::vector<HeldLine> held;
-    held.push_back(std::move(first));
-    std::size_t close = held.back().text.find('}');
+bool GameLines::Start() {
+    std::vector<Held> held;  // comments that may be the first of a game without tags
     std::string line;
-    while (close == std::string::npos && in.ReadLine(line)) {
-        held.push_back({line, in.LineOffset(), in.LineNumber()});
-        close = held.back().text.find('}');
-    }
-    auto giveBack = [&] {
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            in.PushBack(std::move(it->text), it->offset, it->number);
-    };
-    if (close != std::string::npos &&
-        !Trim(std::string_view(held.back().text).substr(close + 1)).empty()) {
-        giveBack();
-        return false;
-    }
-    while (in.ReadLine(line)) {
-        if (Trim(line).empty()) continue;
-        if (TrimLeft(line)[0] == '[') {
-            in.PushBack(std::move(line));
-            return true;
+    while (in_.ReadLine(line)) {
+        const std::uint64_t offset = RuleOffset();
+        const Role role = bounds_.Line(line, offset);
+        if (role == Role::Outside) {
+            if (!bounds_.Pending()) {
+                held.clear();
+                continue;
+            }
+            held.push_back({std::move(line), in_.LineOffset(), in_.LineNumber(),
+                            in_.LineHadByteOrderMark(), Role::Movetext});
+            continue;
         }
-        held.push_back({line, in.LineOffset(), in.LineNumber()});
-        giveBack();
+        gameOffset_ = bounds_.StartOffset();
+        if (gameOffset_ < offset)
+            for (Held& h : held) ready_.push_back(std::move(h));
+        ready_.push_back({std::move(line), in_.LineOffset(), in_.LineNumber(),
+                          in_.LineHadByteOrderMark(),
+                          bounds_.InHeader() ? Role::Header : Role::Movetext});
+        return true;
+    }
+    return false;
+}
+
+bool GameLines::Next(std::string& line, Role& role) {
+    if (!ready_.empty()) {
+        Held& h = ready_.front();
+        line = std::move(h.text);
+        role = h.role;
+        lineOffset_ = h.offset;
+        lineNumber_ = h.number;
+        lineMark_ = h.mark;
+        ready_.pop_front();
+        return true;
+    }
+    if (ended_ || !in_.ReadLine(line)) {
+        if (!ended_) endOffset_ = in_.NextOffset();
+        ended_ = true;
         return false;
     }
+    role = bounds_.Line(line, RuleOffset());
+    if (role == Role::GameStart) {
+        endOffset_ = in_.LineOffset();
+        ended_ = true;
+        in_.PushBack(std::move(line));
+        return false;
+    }
+    lineOffset_ = in_.LineOffset();
+    lineNumber_ = in_.LineNumber();
+    lineMark_ = in_.LineHadByteOrderMark();
     return true;
+}
+
+void GameLines::Unread(std::string line, Role role) {
+    ready_.push_front({std::move(line), lineOffset_, lineNumber_, lineMark_, role});
+}
+
+void GameLines::GiveBack() {
+    while (!ready_.empty()) {
+        Held& h = ready_.back();
+        in_.PushBack(std::move(h.text), h.offset, h.number, h.mark);
+        ready_.pop_back();
+    }
 }
 
 // --- movetext ---------------------------------------------------------------
@@ -231,19 +308,9 @@ int GlyphToNag(std::string_view word) {
     return 0;
 }
 
-// [Name "value"] and nothing else on the line.
-bool LooksLikeTagLine(std::string_view t) {
-    std::size_t i = 1;
-    while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_')) ++i;
-    if (i == 1 || i >= t.size() || !IsBlank(t[i])) return false;
-    while (i < t.size() && IsBlank(t[i])) ++i;
-    const std::string_view rest = Trim(t.substr(i));
-    return rest.size() >= 3 && rest.front() == '"' && rest.ends_with("\"]");
-}
-
 class MoveTextReader {
   public:
-    MoveTextReader(ChessGame& game, PgnLineReader& in, bool resultTagSeen)
+    MoveTextReader(ChessGame& game, GameLines& in, bool resultTagSeen)
         : game_(game), in_(in), resultTagSeen_(resultTagSeen) {}
 
     void StartFailed(std::string message) { Fail(std::move(message)); }
@@ -251,10 +318,10 @@ class MoveTextReader {
 
     bool ok() const { return !failed_; }
     const std::string& error() const { return error_; }
-    bool anyContent() const { return anyContent_; }
 
   private:
     void ProcessLine(const std::string& line);
+    void ProcessTrailingText(std::string_view text);
     void ProcessWord(std::string_view word);
     void PlayMoveText(std::string_view text);
     void PlayNull();
@@ -267,7 +334,7 @@ class MoveTextReader {
     std::string MoveLabel() const;
 
     ChessGame& game_;
-    PgnLineReader& in_;
+    GameLines& in_;
     bool resultTagSeen_;
 
     bool commentOpen_ = false;
@@ -277,9 +344,7 @@ class MoveTextReader {
     int depth_ = 0;
     bool ended_ = false;
     bool failed_ = false;
-    bool anyContent_ = false;
     std::string error_;
-    std::size_t restAt_ = std::string::npos;  // where the line goes on after the result
 };
 
 void MoveTextReader::Fail(std::string message) {
@@ -298,40 +363,50 @@ std::string MoveTextReader::MoveLabel() const {
 
 void MoveTextReader::Run() {
     std::string line;
-    bool previousLineEmpty = false;
-    while (!ended_ && in_.ReadLine(line)) {
+    GameLines::Role role;
+    while (in_.Next(line, role)) {
         const std::string_view t = TrimLeft(line);
-        // Only a real tag line starts the next game: movetext or a wrapped
-        // comment may begin a line with "[" too. An unclosed comment would
-        // swallow the games after it, so inside one an empty line followed
-        // by a tag line is taken as the next game.
-        if (!t.empty() && t[0] == '[' && LooksLikeTagLine(t) &&
-            (!commentOpen_ || previousLineEmpty)) {
-            in_.PushBack(std::move(line));
-            break;
-        }
-        previousLineEmpty = t.empty();
         if (!commentOpen_ && !t.empty() && t[0] == '%') continue;
-        restAt_ = std::string::npos;
         ProcessLine(line);
-        if (ended_ && restAt_ != std::string::npos) {
-            std::string rest = line.substr(restAt_);
-            if (!Trim(rest).empty())
-                in_.PushBack(std::move(rest), in_.LineOffset() + restAt_, in_.LineNumber());
-        }
     }
     if (commentOpen_) {
-        AttachComment(commentText_);
+        if (!ended_) AttachComment(commentText_);
         commentOpen_ = false;
         Fail("comment not closed");
     }
     if (depth_ > 0 && !failed_) Fail("variation not closed");
 }
 
+// After the result only comments may follow up to the next game: anything
+// else would be lost when the game is written again.
+void MoveTextReader::ProcessTrailingText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (commentOpen_) {
+            commentOpen_ = c != '}';
+        } else if (c == '{') {
+            commentOpen_ = true;
+        } else if (c == ';') {
+            return;
+        } else if (!IsBlank(c)) {
+            Fail("text after the result of the game");
+            return;
+        }
+    }
+}
+
 void MoveTextReader::ProcessLine(const std::string& line) {
+    if (ended_) {
+        ProcessTrailingText(line);
+        return;
+    }
     const std::size_t n = line.size();
     std::size_t i = 0;
-    while (i < n && !ended_) {
+    while (i < n) {
+        if (ended_) {
+            ProcessTrailingText(std::string_view(line).substr(i));
+            return;
+        }
         if (commentOpen_) {
             const std::size_t close = line.find('}', i);
             if (close == std::string::npos) {
@@ -350,7 +425,6 @@ void MoveTextReader::ProcessLine(const std::string& line) {
             ++i;
             continue;
         }
-        anyContent_ = true;
         if (c == '{') {
             commentOpen_ = true;
             commentText_.clear();
@@ -387,7 +461,6 @@ void MoveTextReader::ProcessLine(const std::string& line) {
             ++end;
         ProcessWord(std::string_view(line).substr(i, end - i));
         i = end;
-        if (ended_) restAt_ = i;
     }
 }
 
@@ -563,53 +636,42 @@ void MoveTextReader::AttachComment(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The header lines at the start of the game; the first other line is left
+// for the movetext.
+std::uint64_t ReadHeaderLines(GameLines& lines, GameHeader& header, HeaderReadInfo& result) {
+    result.gameOffset = lines.GameOffset();
+    std::string line;
+    GameLines::Role role;
+    while (lines.Next(line, role)) {
+        if (role != GameLines::Role::Header) {
+            lines.Unread(std::move(line), role);
+            break;
+        }
+        const std::string_view t = TrimLeft(line);
+        if (t.empty() || t[0] != '[') continue;
+        result.anyTag = true;
+        ParseTagLine(t, header, result);
+    }
+    return result.anyTag ? lines.NextOffset() - result.gameOffset : 0;
+}
+
+}  // namespace
+
 std::uint64_t ReadHeader(PgnLineReader& in, GameHeader& header, HeaderReadInfo* info) {
     HeaderReadInfo local;
     HeaderReadInfo& result = info ? *info : local;
     result = HeaderReadInfo{};
     header.ClearForReading();
-    result.gameOffset = in.NextOffset();
-    std::string line;
-    bool emptyLineSinceTag = false, eventSeen = false;
-    while (in.ReadLine(line)) {
-        const std::string_view t = TrimLeft(line);
-        if (t.empty() || t[0] == '%') {
-            if (!result.anyTag) result.gameOffset = in.NextOffset();
-            emptyLineSinceTag = result.anyTag;
-            continue;
-        }
-        if (t[0] == '[') {
-            // A second Event tag after an empty line is the next game: this
-            // one had no movetext at all.
-            const bool event = TagNameIs(t, "Event");
-            if (event && eventSeen && emptyLineSinceTag) {
-                in.PushBack(std::move(line));
-                return in.LineOffset() - result.gameOffset;
-            }
-            eventSeen = eventSeen || event;
-            emptyLineSinceTag = false;
-            if (!result.anyTag) result.gameOffset = in.LineOffset();
-            result.anyTag = true;
-            ParseTagLine(t, header, result);
-            continue;
-        }
-        if (!result.anyTag && t[0] == '{') {
-            const std::uint64_t offset = in.LineOffset();
-            if (SkipCommentBeforeTags(in, {line, offset, in.LineNumber()})) {
-                result.gameOffset = in.NextOffset();
-                continue;
-            }
-            result.gameOffset = offset;
-            return 0;
-        }
-        in.PushBack(std::move(line));
-        if (!result.anyTag) {
-            result.gameOffset = in.LineOffset();
-            return 0;
-        }
-        return in.LineOffset() - result.gameOffset;
+    GameLines lines(in);
+    if (!lines.Start()) {
+        result.gameOffset = in.NextOffset();
+        return 0;
     }
-    return result.anyTag ? in.NextOffset() - result.gameOffset : 0;
+    const std::uint64_t length = ReadHeaderLines(lines, header, result);
+    lines.GiveBack();
+    return length;
 }
 
 bool CloseVariation(ChessGame& game) {
@@ -625,22 +687,27 @@ bool CloseVariation(ChessGame& game) {
 LoadResult LoadGame(ChessGame& game, PgnLineReader& in, const LoadOptions& options) {
     LoadResult result;
     game.NewGame();
-    HeaderReadInfo info;
-    result.headerLength = ReadHeader(in, game.header, &info);
-    result.gameOffset = info.gameOffset;
-
-    MoveTextReader reader(game, in, info.resultTag);
-    if (!game.header.fen.empty()) {
-        const std::string fen = game.header.fen;
-        if (!game.SetupFromFen(fen)) {
-            game.header.fen = fen;  // kept as read, so saving the game loses nothing
-            reader.StartFailed("unreadable FEN \"" + fen + "\"");
+    game.header.ClearForReading();
+    GameLines lines(in);
+    result.found = lines.Start();
+    if (result.found) {
+        HeaderReadInfo info;
+        result.headerLength = ReadHeaderLines(lines, game.header, info);
+        result.gameOffset = info.gameOffset;
+        MoveTextReader reader(game, lines, info.resultTag);
+        if (!game.header.fen.empty()) {
+            const std::string fen = game.header.fen;
+            if (!game.SetupFromFen(fen)) {
+                game.header.fen = fen;  // kept as read, so saving the game loses nothing
+                reader.StartFailed("unreadable FEN \"" + fen + "\"");
+            }
         }
+        reader.Run();
+        result.ok = reader.ok();
+        result.error = reader.error();
+    } else {
+        result.gameOffset = in.NextOffset();
     }
-    reader.Run();
-    result.found = info.anyTag || reader.anyContent();
-    result.ok = reader.ok();
-    result.error = reader.error();
 
     while (!game.Current()->IsRoot()) {
         if (options.stopAtKey && game.position.PositionKey() == *options.stopAtKey) break;

@@ -53,6 +53,14 @@ inline std::string SampleGame(std::string_view white, std::string_view black,
     return g;
 }
 
+// The system's operations without waiting for the disk: for tests that
+// rewrite files by the hundred, where syncing only costs time.
+class UnsyncedFileOps : public FileOps {
+  public:
+    bool Sync(int) override { return true; }
+    bool SyncFolderOf(const std::string&) override { return true; }
+};
+
 // Fails the `failAt`-th changing step (create, write, sync, truncate,
 // close of a written file, rename, removing a file that exists) counting
 // from 0; -1 never fails.

@@ -92,7 +92,17 @@ std::vector<StartsCase> StartsCases() {
         {"CR LF, LF and CR mixed",
          "[Event \"a\"]\r\n\r\n1. e4 *\r\n\n[Event \"b\"]\n\n*\n\r[Event \"c\"]\r\r*\r",
          {0, 25, 41}},
-        {"text before the first game", "Games of the club\n{note}\n\n" + g + "\n*\n", {26}},
+        {"comments before the first tags belong to no game",
+         "{note}\n;more\n\n" + g + "\n*\n",
+         {14}},
+        // As the reader sees it: a game without tags, which it reports as
+        // unreadable rather than hiding it.
+        {"text before the first tags is a game without tags",
+         "Games of the club\n{note}\n\n" + g + "\n*\n",
+         {0, 26}},
+        {"comment lines before the moves of a game without tags",
+         "{note\nmore}\n1. e4 *\n\n" + g + "\n*\n",
+         {0, 21}},
         {"escape line is ignored", g + "%[Event \"x\"]\n1. e4 *\n", {0}},
         {"tags only at the end still count", g + "\n1. e4 *\n\n" + g, {0, 34}},
     };
@@ -172,9 +182,11 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
         ASSERT_TRUE(db.OpenDatabase(pgn));
         ASSERT_EQ(db.NumberOfGames(), 2);
     }
-    // A planted index that is valid and newer than the file is believed...
+    // An index newer than the file is believed when its games are where the
+    // file has them (the names are not checked)...
+    const std::uint64_t second = ReadBytes(pgn).find("[Event", 1);
     GameIndex planted;
-    planted.offsets = {0};
+    planted.offsets = {0, second};
     planted.players = {"Planted"};
     WriteBytes(dir.File("db.pgi"), *EncodeIndex(planted));
     SetAge(pgn, 100);
@@ -182,7 +194,7 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
     {
         GameDatabase db;
         ASSERT_TRUE(db.OpenDatabase(pgn));
-        EXPECT_EQ(db.NumberOfGames(), 1);
+        EXPECT_EQ(db.NumberOfGames(), 2);
         EXPECT_EQ(db.PlayerNames(), std::vector<std::string>{"Planted"});
     }
     // ...until another program changes the PGN file.
@@ -193,6 +205,51 @@ TEST(GameIndexFile, ValidNewerIndexIsUsedAndNewerPgnRebuildsIt) {
         ASSERT_TRUE(db.OpenDatabase(pgn));
         EXPECT_EQ(db.NumberOfGames(), 3);
         EXPECT_EQ(db.PlayerNames(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    }
+}
+
+// A newer index whose games all begin where the scanner finds them is used,
+// however oddly the games are laid out; one whose entry is a later line of a
+// header (another file's index landing on a tag line) is rebuilt.
+TEST(GameIndexFile, NewerIndexIsTrustedExactlyWhenItsGamesBeginThere) {
+    const std::string g = "[Event \"E\"]\n[White \"w\"]\n\n1. e4 *\n\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t games;
+    } layouts[] = {
+        {"plain games", g + g + g + g, 4},
+        {"headers without movetext", "[Event \"a\"]\n\n[Event \"b\"]\n\n[Event \"c\"]\n\n" + g, 4},
+        {"an empty line in a header, then a repeated tag",
+         g + "[Event \"a\"]\n\n[Site \"s\"]\n[Event \"b\"]\n\n1. d4 *\n" + g, 4},
+        {"carriage returns alone", "[Event \"a\"]\r[Site \"s\"]\r\r1. e4 *\r\r" + g + g, 3},
+        {"a byte-order mark in the middle", g + "\xEF\xBB\xBF" + g + g, 3},
+        {"games without empty lines between",
+         "[Event \"a\"]\n1. e4 *\n[Event \"b\"]\n1. d4 *\n" + g + g, 4},
+    };
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        WriteBytes(pgn, layout.text);
+        GameIndex index = BuildIndexOfText(layout.text);
+        ASSERT_EQ(index.GameCount(), layout.games);
+        index.players = {"Planted"};
+        for (const bool intoHeader : {false, true}) {
+            GameIndex planted = index;
+            // The second line of the third game's header stands for it.
+            if (intoHeader)
+                planted.offsets[2] = layout.text.find_first_of("\r\n", planted.offsets[2]) + 1;
+            WriteBytes(dir.File("db.pgi"), *EncodeIndex(planted));
+            SetAge(pgn, 100);
+            SetAge(dir.File("db.pgi"), 10);
+            GameDatabase db;
+            ASSERT_TRUE(db.OpenDatabase(pgn));
+            EXPECT_EQ(db.PlayerNames(),
+                      intoHeader ? std::vector<std::string>{"w"} : planted.players)
+                << (intoHeader ? "a wrong entry was believed" : "a right index was rebuilt");
+            EXPECT_EQ(db.NumberOfGames(), static_cast<std::int32_t>(layout.games));
+        }
     }
 }
 

@@ -101,7 +101,8 @@ TEST(Rewrite, DeletingAnyGameKeepsTheOthersByteForByte) {
             ASSERT_TRUE(db.OpenDatabase(pgn)) << layout.name;
             ASSERT_EQ(db.NumberOfGames(), 3) << layout.name;
             db.currentGame = static_cast<std::int32_t>(k);
-            ASSERT_TRUE(db.RewriteDatabase(static_cast<std::int32_t>(k), std::nullopt));
+            ASSERT_TRUE(db.RewriteDatabase(static_cast<std::int32_t>(k), std::nullopt))
+                << layout.name << " " << k << " " << DatabaseErrorText(db.LastError());
             EXPECT_EQ(ReadBytes(pgn), layout.Without(k)) << layout.name << ", game " << k;
             EXPECT_EQ(db.NumberOfGames(), 2);
             EXPECT_EQ(db.currentGame, 0);
@@ -220,6 +221,26 @@ TEST(Rewrite, FailedAppendIsCutOffAgain) {
             EXPECT_FALSE(ok) << "step " << failAt;
         }
     }
+}
+
+TEST(Rewrite, AppendedTextThatWouldJoinTheLastGameIsNotKept) {
+    TempDir dir;
+    const std::string pgn = dir.File("db.pgn");
+    // The last game is a header without movetext: tags after it that it
+    // does not have yet would join that header.
+    const std::string file = SampleGame("A", "B") + "\r\n[Event \"Only tags\"]\r\n";
+    WriteBytes(pgn, file);
+    GameDatabase db;
+    ASSERT_TRUE(db.OpenDatabase(pgn));
+    ASSERT_EQ(db.NumberOfGames(), 2);
+    EXPECT_FALSE(db.AppendText("[Site \"S\"]\n\n1. e4 *\n"));
+    EXPECT_EQ(db.LastError(), DatabaseError::NotOwnGames);
+    EXPECT_EQ(ReadBytes(pgn), file);
+    EXPECT_EQ(db.NumberOfGames(), 2);
+    // A game of its own is added, after an empty line.
+    EXPECT_TRUE(db.AppendText("[Event \"New\"]\n\n1. e4 *\n"));
+    EXPECT_EQ(db.NumberOfGames(), 3);
+    EXPECT_EQ(ReadBytes(pgn), file + "\r\n[Event \"New\"]\r\n\r\n1. e4 *\r\n");
 }
 
 TEST(Rewrite, FileChangedSinceIndexedIsNotRewritten) {

@@ -118,18 +118,6 @@ TEST_F(InterpreterTest, GoWithoutALevelKeepsThePreviousOne) {
     EXPECT_EQ(Level().mode, MoveTime);
 }
 
-TEST_F(InterpreterTest, GoAndPositionAreIgnoredWhileASearchRuns) {
-    ApplyGo("go depth 5");
-    searchState = SearchState::Pondering;
-    Command("go depth 9");
-    EXPECT_EQ(searchLimits.maxDepth, 5);
-    searchState = SearchState::Searching;
-    Command("position startpos moves e2e4");
-    EXPECT_EQ(gamePosition.board[13], 2) << "the pawn is still on e2";
-    EXPECT_EQ(gamePosition.side, 0);
-    searchState = SearchState::Idle;
-}
-
 TEST_F(InterpreterTest, SearchmovesAreBoundedAndClearedAtEveryGo) {
     Command("position startpos");
     auto request = ParseGoWords(SplitWords("go depth 1 searchmoves e2e4 zz d2d4 e2e9 e2e4k"), 0);

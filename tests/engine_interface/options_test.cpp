@@ -165,11 +165,7 @@ TEST_F(OptionsTest, SetoptionWordsAndIgnoredLines) {
     Command("setoption name " + std::string(5000, 'n') + " value " + std::string(5000, 'v'));
     QuellarSetParam(std::string(3000, 'x').c_str(), std::string(3000, 'y').c_str());
     EXPECT_EQ(engineParams.weightKnight, 150);
-    // While a search runs, setoption is ignored.
-    searchState = SearchState::Searching;
-    QuellarSetParam("Knight", "300");
-    searchState = SearchState::Idle;
-    EXPECT_EQ(engineParams.weightKnight, 150);
+    // While a search runs, setoption waits for its end: running_search_test.cpp.
 }
 
 TEST(OptionTable, EveryOptionHasItsKindAndRange) {

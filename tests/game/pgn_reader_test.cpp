@@ -358,6 +358,35 @@ TEST(Reading, OneLineMovetextOfThousandsOfCharacters) {
     EXPECT_EQ(last->comment, "a comment to make the line long, ply 599");
 }
 
+// Reading must stay linear in the number of variations of one move: a
+// quadratic reader takes minutes here (bench-pgn times it).
+TEST(Reading, ThirtyTwoThousandVariationsOfOneMove) {
+    constexpr int kVariations = 32000;
+    for (const bool nested : {false, true}) {
+        std::string movetext = "1. e4 ";
+        for (int i = 0; i < kVariations; ++i) movetext += nested ? "(1. d4 " : "(1. d4) ";
+        if (nested) movetext.append(kVariations, ')');
+        movetext += " e5 *";
+        ChessGame game;
+        RoundTrip(game, Game(movetext));
+        EXPECT_EQ(GameTree::ChildCount(game.tree.Root()), kVariations + 1u) << nested;
+        EXPECT_EQ(MainLine(game), "e4 e5") << nested;
+    }
+}
+
+TEST(Errors, TextAfterTheResultIsPartOfTheGameAndReported) {
+    std::vector<std::string> errors;
+    EXPECT_EQ(
+        ReadAll(Game("1. e4 e5 * 2. Nf3") + Game("1. d4 *", "[Event \"B\"]\n"), nullptr, &errors),
+        2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("text after the result"), std::string::npos) << errors[0];
+    // Comments after the result are no problem.
+    errors.clear();
+    EXPECT_EQ(ReadAll(Game("1. e4 e5 * {fine} ; also fine"), nullptr, &errors), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(Writing, MovetextLinesAreCutAtBlanksAfterSixtyCharacters) {
     ChessGame game;
     const char* cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8", "Nc3", "Nc6", "Nb1", "Nb8"};

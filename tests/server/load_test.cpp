@@ -49,6 +49,19 @@ TEST(Load, TwoHundredClientsForThirtySeconds) {
     const std::string markers[] = {"LDAP: end searching\r\n", "LDAP: end searching\r\n",
                                    "</body>\r\n"};
 
+    // Each kind of request once before the clients start: cpp-httplib sets up
+    // the patterns it parses answers with on first use, in a library the
+    // thread sanitizer cannot see into, and 200 threads doing that at once
+    // look like races to it. Done here, the threads start after it.
+    {
+        httplib::Client client("127.0.0.1", server.Port());
+        client.set_url_encode(false);
+        for (int kind = 0; kind < 3; ++kind) {
+            const auto result = client.Get(targets[kind]);
+            ASSERT_TRUE(result && result->status == 200) << targets[kind];
+        }
+    }
+
     std::atomic<long> answered{0}, failed{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> clients;

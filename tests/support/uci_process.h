@@ -143,6 +143,23 @@ class UciProcess {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The same, but a process still running after `timeoutMs` is killed
+    // and the result is -1.
+    int Wait(int timeoutMs) {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 10) {
+            if (waited >= timeoutMs) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            ::usleep(10000);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
   private:
     bool Write(const std::string& text) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <map>
 
 #include "board/position.h"
 #include "book/book.h"
+#include "file_text.h"
 #include "san.h"
 
 namespace velmora::book {
@@ -29,20 +29,20 @@ std::string Pad(std::string s, size_t width) {
 
 }  // namespace
 
-bool ReadBookFile(const std::string& path, std::vector<BookRecord>& records) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+bool ReadBookFile(const std::string& path, std::vector<BookRecord>& records, std::string& why) {
+    std::string bytes;
+    if (!ReadFileText(path, bytes, why)) return false;
     records.clear();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (size_t i = 0; i + kBookRecordBytes <= bytes.size(); i += kBookRecordBytes)
-        records.push_back(DecodeBookRecord(bytes.data() + i));
+        records.push_back(DecodeBookRecord(data + i));
     return true;
 }
 
 std::string ListPosition(const std::string& bookPath, ToolBoard& board) {
     std::vector<BookRecord> all;
-    if (!ReadBookFile(bookPath, all)) return "cannot read " + bookPath + "\n";
+    std::string why;
+    if (!ReadBookFile(bookPath, all, why)) return "cannot read " + bookPath + ": " + why + "\n";
     const uint32_t key = board.BookKeyOfPosition();
     char head[160];
     std::snprintf(head, sizeof head, "%s\nkey %08x, %s to move\n", board.Fen().c_str(), key,

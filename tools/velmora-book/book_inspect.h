@@ -11,8 +11,8 @@
 
 namespace velmora::book {
 
-// The whole file as records; false when it cannot be read.
-bool ReadBookFile(const std::string& path, std::vector<BookRecord>& records);
+// The whole file as records; false with `why` set when it cannot be read.
+bool ReadBookFile(const std::string& path, std::vector<BookRecord>& records, std::string& why);
 
 // A table of the position's book moves: coordinate and SAN text, weight,
 // and the share each of the four modes gives the move, as the engine's own

@@ -1,9 +1,8 @@
 #include "book_sources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "file_text.h"
 #include "source_games.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +23,15 @@ bool AddSourcePath(const fs::path& path, BookBuilder& builder, std::string& erro
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(path, ec))
             if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
-        if (ec) return error = path.string(), false;
+        if (ec) return error = path.string() + ": " + ec.message(), false;
         std::sort(files.begin(), files.end());
         for (const fs::path& f : files)
             if (!AddSourcePath(f, builder, error)) return false;
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!IsSource(path) || !in) return error = path.string(), false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!IsSource(path)) return error = path.string() + ": not a .pgn or .tsv file", false;
+    if (!ReadFileText(path, text, why)) return error = path.string() + ": " + why, false;
     const std::vector<SourceLine> lines =
         path.extension() == ".tsv" ? ReadOpeningTable(text) : ReadPgnGames(text);
     for (const SourceLine& line : lines) builder.Add(line);

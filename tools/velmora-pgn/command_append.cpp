@@ -22,11 +22,12 @@ int RunAppend(const Arguments& args) {
     db.fileName = path;
     std::string text;
     for (const std::string& g : games) text += g;
-    if (!db.AppendText(text) && !db.IsIndexed()) {
+    if (!db.AppendText(text)) {
+        // Only the index could not be saved: the games are in the file.
         ComplainAbout(db, path);
-        return ExitProblems;
+        if (db.LastError() != database::DatabaseError::IndexNotSaved || !db.IsIndexed())
+            return ExitProblems;
     }
-    if (db.LastError() != database::DatabaseError::None) ComplainAbout(db, path);
     std::cout << "appended " << games.size() << (games.size() == 1 ? " game" : " games") << "; "
               << db.NumberOfGames() << " games in " << path << "\n";
     return db.LastError() == database::DatabaseError::None ? ExitOk : ExitProblems;

@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "eval/breakdown.h"
 #include "interface/engine_params.h"
+#include "private_position.h"
 
 namespace {
 
@@ -22,26 +23,12 @@ void RecordEvalOption(const std::string& name, const std::string& value) {
 
 std::vector<std::string> EvalCommandLines(bool startPosition, const std::string& fen,
                                           const std::vector<std::string>& moves) {
+    const auto lock = PrivateEngineLock();
     SetDefaultEngineParams();
     for (const auto& [name, value] : RecordedOptions()) ApplyEngineOption(name, value);
-    uint8_t board[kBoardBytes];
-    int side = kWhite;
-    uint16_t flags = 0;
-    if (startPosition) {
-        SetStartPosition(board, side, flags);
-    } else if (!ParseFen(fen.c_str(), board, side, flags)) {
-        return {"info string eval: no valid position"};
-    }
-    std::copy(board, board + kBoardBytes, gamePosition.board);
-    gamePosition.side = side;
-    gamePosition.flags = flags;
-    ResetHistory(gamePosition.board, side, flags);
-    for (const std::string& text : moves) {
-        const Move move = ParseLegalMove(text.c_str());
-        if (move == kNoMove || !PlayGameMove(move)) {
-            return {"info string eval: illegal move " + text};
-        }
-    }
+    std::string error;
+    if (!SetUpPrivatePosition(startPosition, fen, moves, error))
+        return {"info string eval: " + error};
     std::vector<std::string> lines;
     for (const std::string& line : eval::BreakdownLines(eval::ExplainGamePosition())) {
         lines.push_back("info string " + line);

@@ -8,6 +8,8 @@
 
 #include "eval_command.h"
 #include "info_text.h"
+#include "interface/interpreter.h"
+#include "private_position.h"
 #include "quellar.h"
 #include "uci_options.h"
 
@@ -151,8 +153,21 @@ void UciSession::HandToEngine() {
     for (const std::string& move : moves_) QuellarEnterMove(move.c_str());
 }
 
+// "go perft N" counts only depths the engine's ply records hold.
+bool UciSession::PerftDepthOrComplain(const std::vector<std::string>& words) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] != "perft") continue;
+        const int depth = i + 1 < words.size() ? std::atoi(words[i + 1].c_str()) : 0;
+        if (depth >= 1 && depth <= kMaxPerftDepth) return true;
+        Print("info string perft depth must be 1 to " + std::to_string(kMaxPerftDepth));
+        return false;
+    }
+    return true;
+}
+
 void UciSession::Go(const std::vector<std::string>& words) {
     StopAndWait();
+    if (!PerftDepthOrComplain(words)) return;
     bool ponder = false, perft = false;
     std::vector<std::string> rest;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -168,7 +183,11 @@ void UciSession::Go(const std::vector<std::string>& words) {
     QuellarSetParam(kGoParametersOption, goWords.c_str());
     HandToEngine();
 
+    searchStartPosition_ = startPosition_;
+    searchFen_ = fen_;
+    searchMoves_ = moves_;
     perftMode_ = perft;
+    perftCounted_ = false;
     searchMultiPv_ = multiPv_;
     depth_ = selectiveDepth_ = 0;
     nodes_ = 0;
@@ -184,7 +203,20 @@ void UciSession::Go(const std::vector<std::string>& words) {
 
 void UciSession::RunSearch(bool ponder, bool perft) {
     QuellarAnalyse(ponder ? 1 : 0, searchMultiPv_);
-    if (!perft) Print(BestMoveLine(BestLine()));
+    if (perft) {
+        if (!perftCounted_) Print("info string perft stopped before the count was complete");
+    } else {
+        std::string best = BestLine();
+        // The engine answers no move where the game is drawn by rule (bare
+        // kings, fifty moves); a host would score "0000" as an illegal move.
+        const std::string first = FirstWord(best);
+        if (first.empty() || first == "0000") {
+            const std::string legal =
+                FirstLegalMove(searchStartPosition_, searchFen_, searchMoves_);
+            if (!legal.empty()) best = legal;
+        }
+        Print(BestMoveLine(best));
+    }
     workerDone_ = true;
 }
 
@@ -240,6 +272,7 @@ void UciSession::Shutdown() {
 void UciSession::OnNodes(uint64_t nodes) {
     nodes_ = nodes;
     if (perftMode_) {
+        perftCounted_ = true;
         Print("");
         Print("Nodes searched: " + std::to_string(nodes));
     }

@@ -43,6 +43,7 @@ class UciSession {
     void SetOption(const std::vector<std::string>& words);
     void SetPosition(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
+    bool PerftDepthOrComplain(const std::vector<std::string>& words);
     void StopAndWait();
     void JoinWorker();
     void HandToEngine();
@@ -63,8 +64,15 @@ class UciSession {
     int multiPv_ = 1;
     int searchMultiPv_ = 1;  // multiPv_ as the running search was started
 
+    // The position of the running search, as it was handed to the engine:
+    // the worker reads it for a move to answer when the engine gives none.
+    bool searchStartPosition_ = true;
+    std::string searchFen_;
+    std::vector<std::string> searchMoves_;
+
     // Written by the worker during a search; read after it has been joined.
     bool perftMode_ = false;
+    bool perftCounted_ = false;
     int depth_ = 0;
     int selectiveDepth_ = 0;
     uint64_t nodes_ = 0;

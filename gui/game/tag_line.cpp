@@ -1,8 +1,8 @@
-#include "database/tag_line.h"
+#include "game/tag_line.h"
 
 #include <cstring>
 
-namespace velmora::database {
+namespace velmora::game {
 
 namespace {
 bool IsBlank(char c) {
@@ -97,4 +97,4 @@ bool ParseTagLine(std::string_view line, TagLine& tag) {
     return i == line.size() || line[i] == '[';
 }
 
-}  // namespace velmora::database
+}  // namespace velmora::game
