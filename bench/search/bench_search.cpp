@@ -1,5 +1,8 @@
 // Fixed-depth search benchmark over the Bratko-Kopec positions (middlegames).
 // Usage: bench-search [depth] [epd file]   (defaults: 10, the Bratko-Kopec suite in data/epd)
+// Each position's line ends with the best move and the score of its last
+// line: at a fixed depth the nodes, the move and the score must not change
+// when only the speed of the code does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +29,13 @@ void OnDepth(int32_t depth, int32_t) {
     }
 }
 void OnCurrMove(const char*, int32_t, int32_t) {}
-void OnLine(const char*, int32_t) {}
+// The last line of a search: its first move is the best move.
+std::string lastLine;
+int32_t lastScore = 0;
+void OnLine(const char* text, int32_t score) {
+    lastLine = text;
+    lastScore = score;
+}
 int32_t Reserved(int32_t v) {
     return v;
 }
@@ -64,12 +73,14 @@ int main(int argc, char** argv) {
     uint64_t totalNodes = 0;
     double totalMs = 0;
     std::vector<double> depthSum(depth + 1, 0.0);
-    std::printf("%-4s %12s %10s %10s\n", "pos", "nodes", "ms", "knps");
+    std::printf("%-4s %12s %10s %10s  %-5s %6s\n", "pos", "nodes", "ms", "knps", "best", "score");
     for (size_t i = 0; i < fens.size(); ++i) {
         QuellarClearHashtable();
         QuellarSetPosition(fens[i].c_str());
         QuellarSetDepth(depth);
         depthReachedMs.assign(depth + 2, -1.0);
+        lastLine.clear();
+        lastScore = 0;
         searchStart = Clock::now();
         QuellarAnalyse(0, 1);
         const double ms =
@@ -79,8 +90,10 @@ int main(int argc, char** argv) {
         totalMs += ms;
         for (int d = 1; d <= depth; ++d)
             depthSum[d] += depthReachedMs[d] < 0 ? ms : depthReachedMs[d];
-        std::printf("%-4zu %12llu %10.1f %10.0f\n", i + 1, static_cast<unsigned long long>(nodes),
-                    ms, ms > 0 ? nodes / ms : 0.0);
+        const std::string best = lastLine.substr(0, lastLine.find(' '));
+        std::printf("%-4zu %12llu %10.1f %10.0f  %-5s %6d\n", i + 1,
+                    static_cast<unsigned long long>(nodes), ms, ms > 0 ? nodes / ms : 0.0,
+                    best.c_str(), static_cast<int>(lastScore));
     }
     std::printf("total: %zu positions, depth %d, %llu nodes, %.1f ms, %.0f nodes/s\n", fens.size(),
                 depth, static_cast<unsigned long long>(totalNodes), totalMs,
