@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,6 +41,14 @@ int32_t Reserved(int32_t v) {
     return v;
 }
 
+// Processor time of this thread: on a shared machine other programs stretch
+// the wall-clock time, hardly this.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 std::vector<std::string> ReadPositions(const std::string& path) {
     std::vector<std::string> fens;
     std::ifstream in(path);
@@ -72,6 +81,7 @@ int main(int argc, char** argv) {
 
     uint64_t totalNodes = 0;
     double totalMs = 0;
+    double totalCpuMs = 0;
     std::vector<double> depthSum(depth + 1, 0.0);
     std::printf("%-4s %12s %10s %10s  %-5s %6s\n", "pos", "nodes", "ms", "knps", "best", "score");
     for (size_t i = 0; i < fens.size(); ++i) {
@@ -82,12 +92,14 @@ int main(int argc, char** argv) {
         lastLine.clear();
         lastScore = 0;
         searchStart = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         QuellarAnalyse(0, 1);
         const double ms =
             std::chrono::duration<double, std::milli>(Clock::now() - searchStart).count();
         const uint64_t nodes = gDriverStatistics.nodes;
         totalNodes += nodes;
         totalMs += ms;
+        totalCpuMs += ThreadCpuMs() - cpuStart;
         for (int d = 1; d <= depth; ++d)
             depthSum[d] += depthReachedMs[d] < 0 ? ms : depthReachedMs[d];
         const std::string best = lastLine.substr(0, lastLine.find(' '));
@@ -101,6 +113,7 @@ int main(int argc, char** argv) {
     std::printf("average time to depth (first line of the depth, ms):");
     for (int d = 1; d <= depth; ++d) std::printf(" d%d=%.1f", d, depthSum[d] / fens.size());
     std::printf("\naverage time to complete depth %d: %.1f ms\n", depth, totalMs / fens.size());
+    std::printf("processor time of the searches: %.1f ms\n", totalCpuMs);
     QuellarQuit();
     return 0;
 }

@@ -1,19 +1,110 @@
 // Upkeep of the attack tables and the small attack tests.
+//
+// Make and unmake call the upkeep several times for every move, so it is
+// defined here, inline. The order of the squares inside an entry is part of
+// the search's behaviour (generation walks the attackers in that order), so
+// every change keeps the one rule: appending puts the new attacker last, and
+// removing moves the last attacker into the gap.
 #pragma once
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/context.h"
+#include "board/tables.h"
+
+namespace attack_detail {
+
+// Bit i set when squares[i] == s, for the first n squares (n <= 16).
+inline uint32_t Matches(const AttackEntry& e, Square s, uint32_t n) {
+#if defined(__SSE2__)
+    const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.squares));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(s));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, wanted)));
+    return hits & ((1u << n) - 1);
+#else
+    uint32_t hits = 0;
+    for (uint32_t i = 0; i < n; ++i) hits |= static_cast<uint32_t>(e.squares[i] == s) << i;
+    return hits;
+#endif
+}
+
+inline void Append(AttackEntry& e, Square from, bool slider) {
+    e.squares[e.attackers++] = static_cast<uint8_t>(from);
+    e.sliderAttackers += slider;
+}
+
+// Removal moves the last attacker into the gap.
+inline void Erase(AttackEntry& e, Square from, bool slider) {
+    const uint32_t n = e.attackers;
+    const uint32_t hits = Matches(e, from, n);
+    if (hits == 0) return;
+    e.squares[__builtin_ctz(hits)] = e.squares[n - 1];
+    e.attackers = n - 1;
+    e.sliderAttackers -= slider;
+}
+
+// Visits every square the piece on s attacks and updates that square's entry;
+// adding and removing differ only in the update.
+template <void (*Update)(AttackEntry&, Square, bool)>
+inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    AttackEntry* half = ctx.attackTable[colour];
+    const int row = kPieceRow[code];
+    if (!IsSlider(code)) {
+        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Update(half[*t], s, false);
+        return;
+    }
+    const uint8_t* next = boardTables.next[row][s];
+    const uint8_t* skip = boardTables.skip[row][s];
+    const uint8_t* board = ctx.board;
+    for (int t = next[s]; t;) {
+        Update(half[t], s, true);
+        t = board[t] ? skip[t] : next[t];
+    }
+}
+
+// The sliding attackers of v extend (Open) or cut back (Close) their lines
+// beyond v, up to and including the first occupied square.
+template <void (*Update)(AttackEntry&, Square, bool)>
+inline void UpdateBeyond(SearchContext& ctx, Square v) {
+    const uint8_t* board = ctx.board;
+    for (int colour = 0; colour < 2; ++colour) {
+        AttackEntry* half = ctx.attackTable[colour];
+        const AttackEntry& e = half[v];
+        if (!e.sliderAttackers) continue;
+        for (uint32_t i = 0; i < e.attackers; ++i) {
+            const Square a = e.squares[i];
+            if (!IsSlider(board[a])) continue;
+            for (const uint8_t* t = boardTables.beyond[v][a]; *t; ++t) {
+                Update(half[*t], a, true);
+                if (board[*t]) break;
+            }
+        }
+    }
+}
+
+}  // namespace attack_detail
 
 // Adds (removes) the attacks of a piece standing on a square to the side's half
 // of the attack table. Sliders walk the context's board.
-void AddAttacks(SearchContext& ctx, int colour, int code, Square s);
-void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s);
+inline void AddAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    attack_detail::UpdateAttacks<attack_detail::Append>(ctx, colour, code, s);
+}
+inline void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    attack_detail::UpdateAttacks<attack_detail::Erase>(ctx, colour, code, s);
+}
 
 // Every sliding attacker of the square (both sides) extends its attacks beyond
 // it, up to and including the first occupied square; CloseSquare is the inverse.
-void OpenSquare(SearchContext& ctx, Square s);
-void CloseSquare(SearchContext& ctx, Square s);
+inline void OpenSquare(SearchContext& ctx, Square s) {
+    attack_detail::UpdateBeyond<attack_detail::Append>(ctx, s);
+}
+inline void CloseSquare(SearchContext& ctx, Square s) {
+    attack_detail::UpdateBeyond<attack_detail::Erase>(ctx, s);
+}
 
 // True when the piece of that code standing on from attacks to on this board
 // (sliders need every square between to be empty). Note the sense: true means
@@ -21,7 +112,11 @@ void CloseSquare(SearchContext& ctx, Square s);
 bool PieceAttacksSquare(const uint8_t board[kBoardBytes], int code, Square from, Square to);
 
 // True when a bishop could move between the two squares on an empty board.
-bool SameDiagonal(Square a, Square b);
+inline bool SameDiagonal(Square a, Square b) {
+    return a != b && (Relation(a, b) & kRelBishop);
+}
 
 // True when the side's attack entry for the square lists a piece on `from`.
-bool EntryHasAttacker(const AttackEntry& entry, Square from);
+inline bool EntryHasAttacker(const AttackEntry& entry, Square from) {
+    return attack_detail::Matches(entry, from, entry.attackers) != 0;
+}

@@ -94,6 +94,7 @@ constexpr BoardTables MakeTables() {
     FillLines(t, kLinesRook, kRookLines, 4);
     FillLines(t, kLinesBishop, kBishopLines, 4);
 
+    for (Square s = 0; s <= 64; ++s) t.x88[s] = static_cast<int8_t>(X88(s));
     for (Square s = 1; s <= 64; ++s) {
         t.above[s] = static_cast<uint8_t>(Target(s, {0, 1}));
         t.below[s] = static_cast<uint8_t>(Target(s, {0, -1}));

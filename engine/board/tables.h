@@ -20,6 +20,7 @@ struct BoardTables {
     uint8_t below[kBoardBytes];
     int8_t direction[kBoardBytes][kBoardBytes];  // +-1, +-7, +-8, +-9 or 0
     uint8_t relation[240];      // by 0x88 difference to - from + 119: attacker kinds
+    int8_t x88[kBoardBytes];    // each square's 0x88 number (X88 below)
     uint32_t fileMask[9][2];    // per file (1..8): squares 1-32 in word 0, 33-64 in word 1
     uint8_t fileSquares[9][9];  // per file: its squares from rank 1 up, 0-terminated
 };
@@ -34,7 +35,7 @@ constexpr int X88(Square s) {
     return (FileOf(s) - 1) + 16 * (RankOf(s) - 1);
 }
 inline uint8_t Relation(Square from, Square to) {
-    return boardTables.relation[X88(to) - X88(from) + 119];
+    return boardTables.relation[boardTables.x88[to] - boardTables.x88[from] + 119];
 }
 
 // Table row of a piece code: King and Queen 0, Knight and Rook 1, white Pawn and

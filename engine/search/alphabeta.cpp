@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "board/attacks.h"
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
@@ -246,6 +247,23 @@ uint8_t BoundFlags(int32_t score, int32_t alpha, int32_t beta) {
     return 0;
 }
 
+// Makes P->currentMove, first asking the processor for the table slots the
+// child will probe. The key is the one make computes for an ordinary move;
+// for castling and en passant it is a little off, which costs only the
+// prefetch. fullWidth: the child is a Search node (it probes both slots).
+PlyRecord* MakeChild(SearchContext& ctx, PlyRecord* P, bool fullWidth) {
+    const Move m = P->currentMove;
+    uint32_t key = P->key;
+    if (!IsNullMove(m)) {
+        const int piece = MovePiece(m), to = MoveTo(m);
+        const int placed = MovePromotion(m) ? MovePromotion(m) : piece;
+        key ^= Z1[piece * kBoardBytes + MoveFrom(m)] ^ Z1[placed * kBoardBytes + to];
+        if (MoveCaptured(m)) key ^= Z1[MoveCaptured(m) * kBoardBytes + to];
+    }
+    PrefetchEntries(P->side ^ 1, key, fullWidth);
+    return MakeMove(ctx, P);
+}
+
 // Counts null moves on the current path (thread 0 only).
 int nullMovesOnPath = 0;
 
@@ -334,7 +352,7 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta
             }
         }
         P->currentMove = m;
-        PlyRecord* child = MakeMove(ctx, P);
+        PlyRecord* child = MakeChild(ctx, P, false);
         if (child == nullptr) continue;
         const int32_t v = -Quiescence(ctx, child, -beta, -alpha, q - 1);
         UnmakeMove(ctx, P);
@@ -498,7 +516,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
         }
         const int32_t t = beta - std::min(ply - 1, 5);
         P->currentMove = kNullMove;
-        PlyRecord* child = MakeMove(ctx, P);
+        PlyRecord* child = MakeChild(ctx, P, true);
         ++nullMovesOnPath;
         const int32_t v = -Search(ctx, child, -t, -t + 1, std::max(d - R, 0), 0, m);
         --nullMovesOnPath;
@@ -536,7 +554,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
             const Move mv = NextMove(ctx, P);
             if (mv == kNoMove) break;
             P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
+            PlyRecord* child = MakeChild(ctx, P, true);
             if (child == nullptr) continue;
             ++tried;
             const int32_t v = -Search(ctx, child, -beta - 1, -beta, r, 1, m);
@@ -580,7 +598,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
         RestartPly(P);
         while (Move mv = NextMove(ctx, P)) {
             P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
+            PlyRecord* child = MakeChild(ctx, P, true);
             if (child == nullptr) continue;
             const int32_t v = -Search(ctx, child, -beta - 1, -beta, t, 1, m);
             UnmakeMove(ctx, P);
@@ -605,7 +623,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
                 }
                 continue;
             }
-            PlyRecord* child = MakeMove(ctx, P);
+            PlyRecord* child = MakeChild(ctx, P, true);
             if (child == nullptr) continue;
             ++legal;
             int32_t v;
@@ -648,7 +666,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
                 if (found != kNoMove && found != mv) {
                     P->hashMove = found;
                     P->currentMove = found;
-                    if (PlyRecord* c = MakeMove(ctx, P)) {
+                    if (PlyRecord* c = MakeChild(ctx, P, true)) {
                         const int32_t w = -Search(ctx, c, -beta, -alpha, d - 1, 1, m);
                         UnmakeMove(ctx, P);
                         if (Stopped()) return false;
@@ -669,7 +687,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
                     if (next == done[0] || next == done[1]) continue;
                     P->currentMove = next;
                     if (futileMove(next)) continue;
-                    PlyRecord* c = MakeMove(ctx, P);
+                    PlyRecord* c = MakeChild(ctx, P, true);
                     if (c == nullptr) continue;
                     ++legal;
                     const int32_t depth = d - firstMoveExtension - 1;
@@ -721,7 +739,7 @@ int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, in
         while (Move mv = NextMove(ctx, P)) {
             if (mv == bestMove) continue;
             P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
+            PlyRecord* child = MakeChild(ctx, P, true);
             if (child == nullptr) continue;
             const int32_t v = -Search(ctx, child, -g - 1, -g, d - 3, 1, m);
             UnmakeMove(ctx, P);

@@ -1,6 +1,7 @@
 #include "search/hash_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,16 +26,35 @@ TableArray<T> AllocateZeroed(uint64_t count) {
     return TableArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
 
+// key % entries without a division: the tables are indexed at every node,
+// and their sizes are rarely powers of two. Exact for every 32-bit key
+// (Lemire's method); a table of 2^32 entries or more takes the key as it is.
+struct KeyModulo {
+    uint64_t entries = 0;
+    uint64_t magic = 0;
+
+    explicit KeyModulo(uint64_t n = 0) : entries(n) {
+        if (n != 0 && n <= UINT32_MAX) magic = UINT64_MAX / n + 1;
+    }
+    uint64_t Of(uint32_t key) const {
+        if (entries > UINT32_MAX) return key;
+        const uint64_t low = magic * key;
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * entries) >> 64);
+    }
+};
+
 struct MainTable {
     TableArray<TTEntry> depthPreferred[2];
     TableArray<TTEntry> alwaysReplace[2];
     uint64_t entries = 0;
+    KeyModulo index;
     int64_t kb = 0;
 };
 
 struct EvalTable {
     TableArray<EvalHashEntry> perSide[2];
     uint64_t entries = 0;
+    KeyModulo index;
     int64_t kb = 0;
 };
 
@@ -57,6 +77,7 @@ constexpr int64_t kEvalFallbackKB = 1024;
 bool BuildMainTable(int64_t kb, MainTable& out) {
     MainTable built;
     built.entries = MainEntriesForKB(kb);
+    built.index = KeyModulo(built.entries);
     built.kb = kb;
     for (int side = 0; side < 2; ++side) {
         built.depthPreferred[side] = AllocateZeroed<TTEntry>(built.entries);
@@ -70,6 +91,7 @@ bool BuildMainTable(int64_t kb, MainTable& out) {
 bool BuildEvalTable(int64_t kb, EvalTable& out) {
     EvalTable built;
     built.entries = EvalEntriesForKB(kb);
+    built.index = KeyModulo(built.entries);
     built.kb = kb;
     for (int side = 0; side < 2; ++side) {
         built.perSide[side] = AllocateZeroed<EvalHashEntry>(built.entries);
@@ -90,10 +112,10 @@ uint32_t DecodedLock(const TTEntry& e) {
 }
 
 TTEntry& SlotA(int side, uint32_t key) {
-    return mainTable.depthPreferred[side & 1][key % mainTable.entries];
+    return mainTable.depthPreferred[side & 1][mainTable.index.Of(key)];
 }
 TTEntry& SlotB(int side, uint32_t key) {
-    return mainTable.alwaysReplace[side & 1][key % mainTable.entries];
+    return mainTable.alwaysReplace[side & 1][mainTable.index.Of(key)];
 }
 
 void WriteEntry(TTEntry& slot, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
@@ -237,7 +259,17 @@ uint64_t* SecondEvalCache() {
 }
 
 EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
-    return evalTable.perSide[side & 1][key % evalTable.entries];
+    return evalTable.perSide[side & 1][evalTable.index.Of(key)];
+}
+
+void PrefetchEntries(int side, uint32_t key, bool alwaysReplaceToo) {
+    if (mainTable.entries != 0) {
+        const uint64_t i = mainTable.index.Of(key);
+        __builtin_prefetch(&mainTable.depthPreferred[side & 1][i]);
+        if (alwaysReplaceToo) __builtin_prefetch(&mainTable.alwaysReplace[side & 1][i]);
+    }
+    if (evalTable.entries != 0)
+        __builtin_prefetch(&evalTable.perSide[side & 1][evalTable.index.Of(key)]);
 }
 
 uint8_t TableAge() {
