@@ -151,9 +151,13 @@ void GenerateCaptures(Lists& out) {
         }
     }
     AddEnPassant(out);
+    // Only a pawn on its seventh rank can push onto the last one.
     const int pawn = PieceOf(side, kPawn);
-    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p)
-        if (*p != kCapturedSquare && board[*p] == pawn) AddPawnPushes(out, *p, pawn, false, true);
+    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p) {
+        const Square s = *p;
+        if (s != kCapturedSquare && board[s] == pawn && IsLastRank(Forward(s, side), side))
+            AddPawnPushes(out, s, pawn, false, true);
+    }
 }
 
 void GenerateQuiet(Lists& out) {

@@ -16,19 +16,26 @@ int32_t PawnMajority(int d) {
 }
 
 PawnFileView MakePawnFileView(const PawnHashEntry& e, int side) {
-    PawnFileView v{};
-    for (int f = 0; f <= 9; ++f) {
-        const bool real = f >= 1 && f <= 8;
-        const int w = real ? e.whiteFilePawns[f] : 0;
-        const int b = real ? e.blackFilePawns[f] : 0;
-        v.own[f] = side == kWhite ? w : b;
-        v.enemy[f] = side == kWhite ? b : w;
-        if (side == kWhite) {
-            v.ownRearmost[f] = real ? e.whiteLowest[f] : 9;
-            v.enemyFarthest[f] = real ? e.blackHighest[f] : 0;
-        } else {
-            v.ownRearmost[f] = real && e.blackHighest[f] != 0 ? 9 - e.blackHighest[f] : 9;
-            v.enemyFarthest[f] = real && e.whiteLowest[f] != 9 ? 9 - e.whiteLowest[f] : 0;
+    // Every evaluation builds both sides' views, so the two cases are written
+    // out without tests inside the loops.
+    PawnFileView v;
+    v.own[0] = v.own[9] = v.enemy[0] = v.enemy[9] = 0;
+    v.ownRearmost[0] = v.ownRearmost[9] = 9;
+    v.enemyFarthest[0] = v.enemyFarthest[9] = 0;
+    if (side == kWhite) {
+        for (int f = 1; f <= 8; ++f) {
+            v.own[f] = e.whiteFilePawns[f];
+            v.enemy[f] = e.blackFilePawns[f];
+            v.ownRearmost[f] = e.whiteLowest[f];
+            v.enemyFarthest[f] = e.blackHighest[f];
+        }
+    } else {
+        for (int f = 1; f <= 8; ++f) {
+            v.own[f] = e.blackFilePawns[f];
+            v.enemy[f] = e.whiteFilePawns[f];
+            // A file without pawns (highest 0, lowest 9) gives 9 and 0.
+            v.ownRearmost[f] = 9 - e.blackHighest[f];
+            v.enemyFarthest[f] = 9 - e.whiteLowest[f];
         }
     }
     return v;

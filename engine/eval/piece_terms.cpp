@@ -422,30 +422,22 @@ void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     int enemyBishopsOn[2] = {0, 0};
     ForEach(ctx, PieceOf(c.enemy, kBishop),
             [&](Square b) { ++enemyBishopsOn[IsDarkSquare(b) ? 1 : 0]; });
-    const uint8_t* list = ctx.pieceList[side];
-    for (const uint8_t* p = list + 1; *p != 0; ++p) {
+    // Pawns in the order of the piece list: the first unstoppable passer is
+    // the first one in that order. The other terms only add up, so they run
+    // kind by kind from the type lists.
+    const int pawn = PieceOf(side, kPawn);
+    int pawnsLeft = ctx.pieceCount[pawn];
+    for (const uint8_t* p = ctx.pieceList[side] + 1; pawnsLeft > 0 && *p != 0; ++p) {
         const Square s = *p;
-        if (s < 1 || s > 64) continue;
-        switch (KindOf(ctx.board[s])) {
-            case kPawn:
-                PawnTerms(c, s, terms);
-                break;
-            case kKnight:
-                KnightTerms(c, s, enemyBishopsOn, terms);
-                break;
-            case kBishop:
-                BishopTerms(c, s, terms);
-                break;
-            case kRook:
-                RookTerms(c, s, terms);
-                break;
-            case kQueen:
-                QueenTerms(c, s, terms);
-                break;
-            default:
-                break;
-        }
+        if (s < 1 || s > 64 || ctx.board[s] != pawn) continue;
+        PawnTerms(c, s, terms);
+        --pawnsLeft;
     }
+    ForEach(ctx, PieceOf(side, kKnight),
+            [&](Square s) { KnightTerms(c, s, enemyBishopsOn, terms); });
+    ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kRook), [&](Square s) { RookTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kQueen), [&](Square s) { QueenTerms(c, s, terms); });
 }
 
 void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {

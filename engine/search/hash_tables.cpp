@@ -7,22 +7,68 @@
 #include <limits>
 #include <memory>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+// Tables of several megabytes are probed at random at every node, and with
+// the usual 4 KB pages nearly every probe also misses the address cache.
+// On Linux they are mapped on 2 MB boundaries and the kernel is asked for
+// huge pages; mapped pages arrive zeroed like calloc's. Everything else
+// comes from calloc.
+constexpr uint64_t kHugePage = uint64_t{2} << 20;
+
+struct TableDeleter {
+    uint64_t mappedBytes = 0;  // 0: calloc
+    void operator()(void* p) const {
+#if defined(__linux__)
+        if (mappedBytes != 0) {
+            munmap(p, mappedBytes);
+            return;
+        }
+#endif
+        std::free(p);
+    }
 };
 template <typename T>
-using TableArray = std::unique_ptr<T[], FreeDeleter>;
+using TableArray = std::unique_ptr<T[], TableDeleter>;
 
 uint64_t allocationLimitBytes = std::numeric_limits<uint64_t>::max();
 
-// calloc hands out zeroed pages, so a fresh table is already cleared.
+#if defined(__linux__)
+// Maps bytes (a multiple of kHugePage) at a kHugePage boundary, or null.
+void* MapAligned(uint64_t bytes) {
+    const uint64_t span = bytes + kHugePage;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t end = start + span, used = aligned + bytes;
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+}
+#endif
+
+// A fresh table is already cleared (calloc and mapped pages are zero).
 template <typename T>
 TableArray<T> AllocateZeroed(uint64_t count) {
     if (count == 0) return nullptr;
     if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
-    if (count * sizeof(T) > allocationLimitBytes) return nullptr;
+    const uint64_t bytes = count * sizeof(T);
+    if (bytes > allocationLimitBytes) return nullptr;
+#if defined(__linux__)
+    if (bytes >= kHugePage && bytes <= UINT64_MAX / 2) {
+        const uint64_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = MapAligned(rounded);
+        if (p == nullptr) return nullptr;
+        return TableArray<T>(static_cast<T*>(p), TableDeleter{rounded});
+    }
+#endif
     return TableArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
 
