@@ -47,6 +47,40 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
     e.sliderAttackers -= slider;
 }
 
+// The squares of the ray from s in direction d up to and including the first
+// occupied one. Without a blocker the lookup lands on the corner square the
+// ray runs towards (h8 for the rising directions, a1 for the others), whose
+// ray in that direction is empty, so no test is needed.
+inline uint64_t RayAttacks(int d, Square s, uint64_t occupied) {
+    const uint64_t ray = boardTables.rays[d][s];
+    const uint64_t blockers = ray & occupied;
+    const Square first = d < 4 ? __builtin_ctzll(blockers | (uint64_t{1} << 63)) + 1
+                               : 64 - __builtin_clzll(blockers | 1);
+    return ray ^ boardTables.rays[d][first];
+}
+
+// The squares a slider of a table row (queen 0, rook 1, bishop 2) on s attacks.
+inline uint64_t SliderAttacks(int row, Square s, uint64_t occupied) {
+    if (row == 1) {
+        return RayAttacks(1, s, occupied) | RayAttacks(3, s, occupied) |
+               RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
+    }
+    uint64_t diagonals = RayAttacks(0, s, occupied) | RayAttacks(2, s, occupied) |
+                         RayAttacks(4, s, occupied) | RayAttacks(6, s, occupied);
+    if (row == 2) return diagonals;
+    return diagonals | RayAttacks(1, s, occupied) | RayAttacks(3, s, occupied) |
+           RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
+}
+
+// Every square in the set gets the update; each square once, so the order of
+// the visits does not matter.
+template <void (*Update)(AttackEntry&, Square, bool)>
+inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool slider) {
+    for (; squares; squares &= squares - 1) {
+        Update(half[__builtin_ctzll(squares) + 1], attacker, slider);
+    }
+}
+
 // Visits every square the piece on s attacks and updates that square's entry;
 // adding and removing differ only in the update.
 template <void (*Update)(AttackEntry&, Square, bool)>
@@ -57,13 +91,7 @@ inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
         for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Update(half[*t], s, false);
         return;
     }
-    const uint8_t* next = boardTables.next[row][s];
-    const uint8_t* skip = boardTables.skip[row][s];
-    const uint8_t* board = ctx.board;
-    for (int t = next[s]; t;) {
-        Update(half[t], s, true);
-        t = board[t] ? skip[t] : next[t];
-    }
+    UpdateSet<Update>(half, SliderAttacks(row, s, ctx.occupied), s, true);
 }
 
 // The sliding attackers of v extend (Open) or cut back (Close) their lines
@@ -78,10 +106,8 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
         for (uint32_t i = 0; i < e.attackers; ++i) {
             const Square a = e.squares[i];
             if (!IsSlider(board[a])) continue;
-            for (const uint8_t* t = boardTables.beyond[v][a]; *t; ++t) {
-                Update(half[*t], a, true);
-                if (board[*t]) break;
-            }
+            const int d = boardTables.rayDirection[a][v];
+            UpdateSet<Update>(half, RayAttacks(d, v, ctx.occupied), a, true);
         }
     }
 }

@@ -29,8 +29,12 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     ctx.removedTop = ctx.removedStack;
     ctx.keyStackTop = ctx.keyStack;
 
-    for (Square s = 1; s <= 64; ++s)
-        if (board[s]) ++ctx.pieceCount[board[s]];
+    ctx.occupied = 0;
+    for (Square s = 1; s <= 64; ++s) {
+        if (!board[s]) continue;
+        ++ctx.pieceCount[board[s]];
+        ctx.occupied |= SquareMask(s);
+    }
 
     // King first, then pawns, knights, bishops, rooks, queens, each by rising square.
     static constexpr int kOrder[6] = {kKing, kPawn, kKnight, kBishop, kRook, kQueen};

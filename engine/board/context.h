@@ -84,6 +84,7 @@ struct PlyRecord {
 struct SearchContext {
     uint8_t board[kBoardBytes];
     uint8_t threadNumber;
+    uint64_t occupied;                  // bit (s - 1) set when board[s] holds a piece
     uint8_t* squareEntry[kBoardBytes];  // piece-list byte of the piece on each square
     uint8_t* pieceList[2];              // White, Black
     TypeList* typeList[16];             // by piece code; only N, B, R, Q point to a list
@@ -125,6 +126,10 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]);
 // root lock. The search's root preparation adds the game's repetition keys and
 // the evaluation set-up on top. Call after PrepareContext.
 PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags);
+
+constexpr uint64_t SquareMask(Square s) {
+    return uint64_t{1} << (s - 1);
+}
 
 // The square of the side's king.
 inline Square KingSquare(const SearchContext& ctx, int side) {

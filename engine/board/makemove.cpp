@@ -79,6 +79,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     ctx.squareEntry[f] = nullptr;
     *ctx.squareEntry[t] = static_cast<uint8_t>(t);
     ctx.board[f] = 0;
+    ctx.occupied &= ~SquareMask(f);
     int placed = p;
     if (q) {
         --ctx.pieceCount[p];
@@ -88,6 +89,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
         placed = q;
     }
     ctx.board[t] = static_cast<uint8_t>(placed);
+    ctx.occupied |= SquareMask(t);
     AddAttacks(ctx, side, placed, t);
     XorPiece(keys, placed, t);
     if (!c) CloseSquare(ctx, t);
@@ -110,6 +112,8 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     }
     ctx.board[f] = static_cast<uint8_t>(p);
     ctx.board[t] = static_cast<uint8_t>(c);
+    ctx.occupied |= SquareMask(f);
+    if (!c) ctx.occupied &= ~SquareMask(t);
     ctx.squareEntry[f] = ctx.squareEntry[t];
     *ctx.squareEntry[f] = static_cast<uint8_t>(f);
     if (c) {

@@ -1,6 +1,7 @@
 #include "board/movegen.h"
 
 #include <climits>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
@@ -58,6 +59,15 @@ inline bool OnSecondRank(Square s, int side) {
 }
 inline bool OnDoubleStepTarget(Square s, int side) {
     return RankOf(s) == (side == kWhite ? 4 : 5);
+}
+
+// Whether any square of the rank holds the piece code (a zero-byte test on
+// the rank's eight board bytes).
+inline bool RankHolds(const uint8_t* board, int rank, int code) {
+    uint64_t bytes;
+    std::memcpy(&bytes, board + SquareAt(1, rank), sizeof bytes);
+    const uint64_t x = bytes ^ (0x0101010101010101ull * static_cast<uint8_t>(code));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
 void AddCastling(Lists& out) {
@@ -151,8 +161,10 @@ void GenerateCaptures(Lists& out) {
         }
     }
     AddEnPassant(out);
-    // Only a pawn on its seventh rank can push onto the last one.
+    // Only a pawn on its seventh rank can push onto the last one, and mostly
+    // there is none: one look at that rank's eight squares decides.
     const int pawn = PieceOf(side, kPawn);
+    if (!RankHolds(board, side == kWhite ? 7 : 2, pawn)) return;
     for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p) {
         const Square s = *p;
         if (s != kCapturedSquare && board[s] == pawn && IsLastRank(Forward(s, side), side))

@@ -128,6 +128,18 @@ constexpr BoardTables MakeTables() {
             t.relation[df + 16 * dr + 119] = bits;
         }
     }
+    constexpr Step kRaySteps[kRayDirections] = {{-1, 1}, {0, 1},  {1, 1},   {1, 0},
+                                                {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
+    for (Square a = 0; a <= 64; ++a)
+        for (Square b = 0; b <= 64; ++b) t.rayDirection[a][b] = kNoDirection;
+    for (int d = 0; d < kRayDirections; ++d) {
+        for (Square s = 1; s <= 64; ++s) {
+            for (int r = Target(s, kRaySteps[d]); r; r = Target(r, kRaySteps[d])) {
+                t.rays[d][s] |= uint64_t{1} << (r - 1);
+                t.rayDirection[s][r] = static_cast<uint8_t>(d);
+            }
+        }
+    }
     for (int file = 1; file <= 8; ++file) {
         for (int rank = 1; rank <= 8; ++rank) {
             Square s = SquareAt(file, rank);
