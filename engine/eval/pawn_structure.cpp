@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board_scan.h"
 #include "eval/eval_setup.h"
 #include "eval/table_lookup.h"
 #include "interface/engine_params.h"
@@ -100,7 +101,7 @@ int32_t Half(int32_t v) {
 
 // Step 3 of the entry for every pawn of one side.
 void ScorePawnsOfSide(const uint8_t board[kBoardBytes], PawnHashEntry& e, const SideView& v,
-                      Sums& centroid, int& spread) {
+                      uint64_t pawns, Sums& centroid, int& spread) {
     const EvaluationSetup& g = gEval;
     const int side = v.side, sign = v.sign;
     const bool middlegame = (g.phaseFlags & kMiddlegame) != 0;
@@ -126,11 +127,8 @@ void ScorePawnsOfSide(const uint8_t board[kBoardBytes], PawnHashEntry& e, const 
         }
     };
 
-    for (int n = 0; n < 64; ++n) {
-        // White's pawns from a1 upwards, Black's from h8 downwards: the order of
-        // the piece lists at the root.
-        const Square s = side == kWhite ? n + 1 : 64 - n;
-        if (board[s] != v.ownPawn) continue;
+    for (; pawns; pawns &= pawns - 1) {
+        const Square s = __builtin_ctzll(pawns) + 1;
         const int f = FileOf(s);
         const int r = Relative(side, RankOf(s));
         correction += toEndgame[s];
@@ -314,27 +312,34 @@ void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& e) {
     // 1., 2. Census.
     std::memset(&e, 0, sizeof e);
     for (int f = 0; f <= 9; ++f) e.whiteLowest[f] = 9;
+    // Everything here (and in the per-pawn step) only adds up, so the pawns
+    // are visited from bit sets instead of a scan of all 64 squares.
+    const uint64_t whitePawns = SquaresHolding(board, kWhitePawn);
+    const uint64_t blackPawns = SquaresHolding(board, kBlackPawn);
     int fileSum = 0;
-    for (Square s = 1; s <= 64; ++s) {
-        const int code = board[s];
-        if (code != kWhitePawn && code != kBlackPawn) continue;
+    for (uint64_t set = whitePawns; set; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
         const int f = FileOf(s), r = RankOf(s);
         const int colour = IsDarkSquare(s) ? 1 : 0;
         ++e.filePawns[f];
         fileSum += f;
-        if (code == kWhitePawn) {
-            ++e.whiteFilePawns[f];
-            ++e.whiteCount;
-            ++e.whiteOnColour[colour];
-            if (r < e.whiteLowest[f]) e.whiteLowest[f] = static_cast<uint8_t>(r);
-            if (board[s + 8] == kBlackPawn) ++e.whiteRams[colour];
-        } else {
-            ++e.blackFilePawns[f];
-            ++e.blackCount;
-            ++e.blackOnColour[colour];
-            if (r > e.blackHighest[f]) e.blackHighest[f] = static_cast<uint8_t>(r);
-            if (board[s - 8] == kWhitePawn) ++e.blackRams[colour];
-        }
+        ++e.whiteFilePawns[f];
+        ++e.whiteCount;
+        ++e.whiteOnColour[colour];
+        if (r < e.whiteLowest[f]) e.whiteLowest[f] = static_cast<uint8_t>(r);
+        if (board[s + 8] == kBlackPawn) ++e.whiteRams[colour];
+    }
+    for (uint64_t set = blackPawns; set; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        const int f = FileOf(s), r = RankOf(s);
+        const int colour = IsDarkSquare(s) ? 1 : 0;
+        ++e.filePawns[f];
+        fileSum += f;
+        ++e.blackFilePawns[f];
+        ++e.blackCount;
+        ++e.blackOnColour[colour];
+        if (r > e.blackHighest[f]) e.blackHighest[f] = static_cast<uint8_t>(r);
+        if (board[s - 8] == kWhitePawn) ++e.blackRams[colour];
     }
     const int total = e.whiteCount + e.blackCount;
     e.averageFile = total ? static_cast<uint8_t>(fileSum / total) : 0;
@@ -348,8 +353,8 @@ void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& e) {
     const SideView black = MakeView(e, kBlack);
     Sums centroid;
     int spread[2] = {0, 0};
-    ScorePawnsOfSide(board, e, white, centroid, spread[kWhite]);
-    ScorePawnsOfSide(board, e, black, centroid, spread[kBlack]);
+    ScorePawnsOfSide(board, e, white, whitePawns, centroid, spread[kWhite]);
+    ScorePawnsOfSide(board, e, black, blackPawns, centroid, spread[kBlack]);
 
     // 4. Isolated pawns and open files.
     for (int f = 1; f <= 8; ++f) {

@@ -124,12 +124,14 @@ void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
             t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
         }
     }
+    // Written without branches: whether a pawn is weak or attacked is close
+    // to random from one evaluation to the next. (s + forward stays on the
+    // board: no pawn stands on its last rank.)
     const int own = Count(ctx, c.side, s), opp = Count(ctx, c.enemy, s);
-    if (c.weak & bit) {
-        if (opp > 0) t.pawns += c.sign * 4 * (own - 3 * opp);
-        t.pawns -= c.sign * 3 * Count(ctx, c.enemy, s + c.forward);
-    }
-    if (opp > 0 && own == 0) t.pawns -= c.sign * 7;
+    const int weak = static_cast<int>((c.weak >> (s - 1)) & 1);
+    const int attacked = opp > 0;
+    const int weakTerm = attacked * 4 * (own - 3 * opp) - 3 * Count(ctx, c.enemy, s + c.forward);
+    t.pawns += c.sign * (weak * weakTerm - 7 * (attacked & (own == 0)));
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
