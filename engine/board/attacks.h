@@ -54,9 +54,11 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
 inline uint64_t RayAttacks(int d, Square s, uint64_t occupied) {
     const uint64_t ray = boardTables.rays[d][s];
     const uint64_t blockers = ray & occupied;
-    const Square first = d < 4 ? __builtin_ctzll(blockers | (uint64_t{1} << 63)) + 1
-                               : 64 - __builtin_clzll(blockers | 1);
-    return ray ^ boardTables.rays[d][first];
+    // Both ends are computed so that a direction known only at run time
+    // (the lines beyond an opened square) costs no branch.
+    const Square nearestUp = __builtin_ctzll(blockers | (uint64_t{1} << 63)) + 1;
+    const Square nearestDown = 64 - __builtin_clzll(blockers | 1);
+    return ray ^ boardTables.rays[d][d < 4 ? nearestUp : nearestDown];
 }
 
 // The squares a slider of a table row (queen 0, rook 1, bishop 2) on s attacks.
