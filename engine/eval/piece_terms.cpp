@@ -73,14 +73,13 @@ bool Pinned(const SearchContext& ctx, int side, Square s) {
         const Square a = e.squares[i];
         const int attacker = ctx.board[a];
         if (!IsSlider(attacker)) continue;
-        for (const uint8_t* p = boardTables.beyond[s][a]; *p != 0; ++p) {
-            const int code = ctx.board[*p];
-            if (code == kEmpty) continue;
-            if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) {
-                return true;
-            }
-            break;
-        }
+        // The first occupied square beyond s on the line from the attacker.
+        const int d = boardTables.rayDirection[a][s];
+        const uint64_t blockers = boardTables.rays[d][s] & ctx.occupied;
+        if (blockers == 0) continue;
+        const Square behind = d < 4 ? __builtin_ctzll(blockers) + 1 : 64 - __builtin_clzll(blockers);
+        const int code = ctx.board[behind];
+        if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) return true;
     }
     return false;
 }
@@ -97,6 +96,11 @@ struct SideContext {
     const uint8_t* rams;
     int32_t ownPhase, enemyPhase;
     bool endgameReached;
+    // Queens, looked up once per side instead of once per rook or bishop.
+    Square ownQueen;             // the first in the type list, 0 when none
+    bool ownQueenOnSeventh;      // any own queen on the relative seventh rank
+    uint32_t enemyQueenFiles;    // bit f for every file with an enemy queen
+    uint64_t enemyQueenSquares;  // bit s - 1
 };
 
 int Count(const SearchContext& ctx, int side, Square s) {
@@ -178,9 +182,8 @@ void BishopTerms(const SideContext& c, Square s, EvalTerms& t) {
     if (!c.node.endgame) {
         if (SameDiagonal(s, c.enemyKing)) v += 5;
         bool queenLine = false;
-        ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) {
-            if (SameDiagonal(s, q)) queenLine = true;
-        });
+        for (uint64_t qs = c.enemyQueenSquares; qs != 0 && !queenLine; qs &= qs - 1)
+            queenLine = SameDiagonal(s, __builtin_ctzll(qs) + 1);
         if (queenLine) v += 3;
     }
     auto enemyPawn = [&](int file, int rank) {
@@ -213,20 +216,18 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     const int f = FileOf(s), r = Rel(c.side, s);
     const Square ek = c.enemyKing;
     const int ekRel = Rel(c.side, ek), ekFile = FileOf(ek);
-    const Square queen = First(ctx, PieceOf(c.side, kQueen));
-    const bool enemyQueenOnFile = [&] {
-        bool on = false;
-        ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) { on = on || FileOf(q) == f; });
-        return on;
-    }();
+    const Square queen = c.ownQueen;
+    const bool enemyQueenOnFile = (c.enemyQueenFiles >> f) & 1;
     auto ownPawn = [&](int file, int rank) {
         return IsPawn(ctx, At(c.side, file, rank), c.ownPawn);
     };
     int32_t v = 0, q = 0;
 
     // Boxed in.
-    const bool left = f > 1 && board[s - 1] != kEmpty;
-    const bool right = f < 8 && board[s + 1] != kEmpty;
+    // Read without branches; on the edge files the neighbour read is the
+    // rook's own square, masked by the file test.
+    const bool left = (f > 1) & (board[s - (f > 1)] != kEmpty);
+    const bool right = (f < 8) & (board[s + (f < 8)] != kEmpty);
     if ((f == 1 && right) || (f == 8 && left) || (left && right)) {
         const int inner = f == 1 ? 2 : 7;
         if ((f == 1 || f == 8) && r == 2 && ownPawn(inner, 2)) {
@@ -246,10 +247,7 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
                 c.side == kWhite ? 0x00FF'FF00'0000'0000ull : 0x0000'0000'00FF'FF00ull;
             if (c.passed & farRanks) v += 20;
         }
-        bool queenOnSeventh = false;
-        ForEach(ctx, PieceOf(c.side, kQueen),
-                [&](Square qs) { queenOnSeventh = queenOnSeventh || Rel(c.side, qs) == 7; });
-        if (queenOnSeventh) q += 18;
+        if (c.ownQueenOnSeventh) q += 18;
     }
 
     // Supported by another rook.
@@ -393,7 +391,11 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        white ? pe.whiteRams : pe.blackRams,
                        node.ply->phase[side],
                        node.ply->phase[1 - side],
-                       gEval.endgameAfterCaptures[node.ply->captureMask] != 0};
+                       gEval.endgameAfterCaptures[node.ply->captureMask] != 0,
+                       First(ctx, PieceOf(side, kQueen)),
+                       false,
+                       0,
+                       0};
 }
 
 bool EndgameReached(const NodeInfo& node) {
@@ -419,8 +421,14 @@ int RaceMoves(const SearchContext& ctx, int side, Square passer, Square enemyPas
 
 void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     if (side == kWhite) lists = {};
-    const SideContext c = MakeSide(node, side);
+    SideContext c = MakeSide(node, side);
     const SearchContext& ctx = *node.ctx;
+    ForEach(ctx, PieceOf(side, kQueen),
+            [&](Square q) { c.ownQueenOnSeventh = c.ownQueenOnSeventh || Rel(side, q) == 7; });
+    ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) {
+        c.enemyQueenFiles |= 1u << FileOf(q);
+        c.enemyQueenSquares |= SquareBit(q);
+    });
     int enemyBishopsOn[2] = {0, 0};
     ForEach(ctx, PieceOf(c.enemy, kBishop),
             [&](Square b) { ++enemyBishopsOn[IsDarkSquare(b) ? 1 : 0]; });
