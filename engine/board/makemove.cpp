@@ -223,7 +223,7 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
     next->quietList = next->quietEnd = ply->quietEnd + 1;
     next->captureList = next->captureEnd = ply->captureEnd + 1;
     next->generated = 0;
-    next->stage = 0;
+    next->stage = 0;  // the pickers' first stage
     next->threatFlag = 0;
     // Moves of an earlier sibling's subtree must not be offered as this node's.
     next->hashMove = next->secondMove = next->pickedSecondMove = 0;
@@ -258,6 +258,6 @@ void RestartPly(PlyRecord* ply) {
     ply->captureList->move = 0;
     ply->captureList->score = kListEnd;
     ply->generated = 0;
-    ply->stage = 0;
+    ply->stage = 0;  // the pickers' first stage
     ply->pickedSecondMove = 0;
 }

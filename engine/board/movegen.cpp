@@ -7,10 +7,9 @@
 #include "board/makemove.h"
 #include "board/tables.h"
 #include "board/values.h"
+#include "search/scores.h"
 
 namespace {
-
-constexpr int32_t kKillerScore = 2147483147;
 
 // Appends to one of the ply's lists; the capture list is scored afterwards.
 struct Lists {
@@ -483,12 +482,12 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
 
 Move NextMove(SearchContext& ctx, PlyRecord* ply) {
     switch (ply->stage) {
-        case 0:
-            ply->stage = 1;
+        case kPickHashMove:
+            ply->stage = kPickGoodCaptures;
             if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
                 return ply->hashMove;
             [[fallthrough]];
-        case 1: {
+        case kPickGoodCaptures: {
             if (ply->secondMove) {
                 Move second = ply->secondMove;
                 ply->secondMove = 0;
@@ -503,16 +502,16 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
             if (Move m = PickBest(ply->captureList, ply->captureEnd, -101)) return m;
             if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
-            ply->stage = 2;
+            ply->stage = kPickKillers;
             [[fallthrough]];
         }
-        case 2:
-            if (Move m = PickBest(ply->quietList, ply->quietEnd, kKillerScore - 1)) return m;
-            ply->stage = 3;
+        case kPickKillers:
+            if (Move m = PickBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
+            ply->stage = kPickOtherCaptures;
             [[fallthrough]];
-        case 3:
+        case kPickOtherCaptures:
             if (Move m = PickBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
-            ply->stage = 4;
+            ply->stage = kPickQuietMoves;
             [[fallthrough]];
         default:
             return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
@@ -522,12 +521,12 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
 Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
     const bool inCheck = (ply->flags & kInCheck) != 0;
     switch (ply->stage) {
-        case 0:
-            ply->stage = 1;
+        case kQuiescenceHashMove:
+            ply->stage = kQuiescenceCaptures;
             if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
                 return ply->hashMove;
             [[fallthrough]];
-        case 1: {
+        case kQuiescenceCaptures: {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
             const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
             if (Move m = PickBest(ply->captureList, ply->captureEnd, threshold)) return m;
@@ -540,7 +539,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
                     GenerateMoves(ctx, ply, kGenQuietChecks, 0);
                 }
             }
-            ply->stage = 2;
+            ply->stage = kQuiescenceChecks;
             [[fallthrough]];
         }
         default:

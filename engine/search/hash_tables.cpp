@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "search/scores.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -335,15 +337,13 @@ bool EntrySettingsCurrent(const TTEntry& entry) {
 }
 
 int ScoreToTable(int score, int ply) {
-    if (score > 29000) return score + ply - 1;
-    if (score < -29000) return score - ply + 1;
-    return score;
+    if (!IsMateScore(score)) return score;
+    return score > 0 ? score + ply - 1 : score - ply + 1;
 }
 
 int ScoreFromTable(int storedScore, int ply) {
-    if (storedScore > 29000) return storedScore - ply + 1;
-    if (storedScore < -29000) return storedScore + ply - 1;
-    return storedScore;
+    if (!IsMateScore(storedScore)) return storedScore;
+    return storedScore > 0 ? storedScore - ply + 1 : storedScore + ply - 1;
 }
 
 bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
