@@ -153,7 +153,7 @@ TEST_P(SuiteWalk, IncrementalStateEqualsRebuildAfterEveryMakeAndUnmake) {
     NumberedPst pst;
     auto lines = ReadPerftSuite();
     ASSERT_LT(static_cast<size_t>(GetParam()), lines.size());
-    const EpdLine& line = lines[GetParam()];
+    const PerftLine& line = lines[GetParam()];
     BoardFixture f;
     PlyRecord* root = f.Load(line.fen);
     Checker checker(*f.ctx);
