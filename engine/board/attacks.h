@@ -74,64 +74,105 @@ inline uint64_t SliderAttacks(int row, Square s, uint64_t occupied) {
            RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
 }
 
+// The change log of make: every entry update of a board move is recorded
+// (the entry as colour * 65 + square, the attacker, the slider bit), and
+// unmake applies the inverse updates in reverse order. That is exactly what
+// working the updates out again would do (the board, and which pieces attack
+// which squares, are the same at each mirrored step), without the work.
+inline uint32_t LogRecord(int colour, Square target, Square attacker, bool slider) {
+    return static_cast<uint32_t>(colour * kBoardBytes + target) |
+           static_cast<uint32_t>(attacker) << 8 | static_cast<uint32_t>(slider) << 15;
+}
+
 // Every square in the set gets the update; each square once, so the order of
 // the visits does not matter.
-template <void (*Update)(AttackEntry&, Square, bool)>
-inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool slider) {
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+inline void UpdateSet(SearchContext& ctx, int colour, uint64_t squares, Square attacker,
+                      bool slider) {
+    AttackEntry* half = ctx.attackTable[colour];
+    uint32_t* log = ctx.attackLogTop;
+    const uint32_t record = LogRecord(colour, 0, attacker, slider);
     for (; squares; squares &= squares - 1) {
-        Update(half[__builtin_ctzll(squares) + 1], attacker, slider);
+        const Square t = __builtin_ctzll(squares) + 1;
+        Update(half[t], attacker, slider);
+        if constexpr (kLog) *log++ = record + static_cast<uint32_t>(t);
     }
+    if constexpr (kLog) ctx.attackLogTop = log;
 }
 
 // Visits every square the piece on s attacks and updates that square's entry;
 // adding and removing differ only in the update.
-template <void (*Update)(AttackEntry&, Square, bool)>
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
 inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
-    AttackEntry* half = ctx.attackTable[colour];
     const int row = kPieceRow[code];
     if (!IsSlider(code)) {
-        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) Update(half[*t], s, false);
+        AttackEntry* half = ctx.attackTable[colour];
+        uint32_t* log = ctx.attackLogTop;
+        const uint32_t record = LogRecord(colour, 0, s, false);
+        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) {
+            Update(half[*t], s, false);
+            if constexpr (kLog) *log++ = record + *t;
+        }
+        if constexpr (kLog) ctx.attackLogTop = log;
         return;
     }
-    UpdateSet<Update>(half, SliderAttacks(row, s, ctx.occupied), s, true);
+    UpdateSet<Update, kLog>(ctx, colour, SliderAttacks(row, s, ctx.occupied), s, true);
 }
 
 // The sliding attackers of v extend (Open) or cut back (Close) their lines
 // beyond v, up to and including the first occupied square.
-template <void (*Update)(AttackEntry&, Square, bool)>
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
 inline void UpdateBeyond(SearchContext& ctx, Square v) {
     const uint8_t* board = ctx.board;
     for (int colour = 0; colour < 2; ++colour) {
-        AttackEntry* half = ctx.attackTable[colour];
-        const AttackEntry& e = half[v];
+        const AttackEntry& e = ctx.attackTable[colour][v];
         if (!e.sliderAttackers) continue;
         for (uint32_t i = 0; i < e.attackers; ++i) {
             const Square a = e.squares[i];
             if (!IsSlider(board[a])) continue;
             const int d = boardTables.rayDirection[a][v];
-            UpdateSet<Update>(half, RayAttacks(d, v, ctx.occupied), a, true);
+            UpdateSet<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), a, true);
         }
     }
+}
+
+// Applies the inverse of `count` logged updates, newest first: Append undoes
+// a logged removal, Erase a logged addition.
+template <void (*Inverse)(AttackEntry&, Square, bool)>
+inline void UndoLogged(SearchContext& ctx, uint32_t count) {
+    AttackEntry* table = &ctx.attackTable[0][0];
+    uint32_t* log = ctx.attackLogTop;
+    for (; count; --count) {
+        const uint32_t r = *--log;
+        Inverse(table[r & 0xFF], static_cast<Square>((r >> 8) & 0x7F), (r >> 15) & 1);
+    }
+    ctx.attackLogTop = log;
 }
 
 }  // namespace attack_detail
 
 // Adds (removes) the attacks of a piece standing on a square to the side's half
 // of the attack table. Sliders walk the context's board.
+// kLog: the updates go into the context's change log (for make; unmake
+// undoes them with UndoLogged).
+template <bool kLog = false>
 inline void AddAttacks(SearchContext& ctx, int colour, int code, Square s) {
-    attack_detail::UpdateAttacks<attack_detail::Append>(ctx, colour, code, s);
+    attack_detail::UpdateAttacks<attack_detail::Append, kLog>(ctx, colour, code, s);
 }
+template <bool kLog = false>
 inline void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s) {
-    attack_detail::UpdateAttacks<attack_detail::Erase>(ctx, colour, code, s);
+    attack_detail::UpdateAttacks<attack_detail::Erase, kLog>(ctx, colour, code, s);
 }
 
 // Every sliding attacker of the square (both sides) extends its attacks beyond
 // it, up to and including the first occupied square; CloseSquare is the inverse.
+template <bool kLog = false>
 inline void OpenSquare(SearchContext& ctx, Square s) {
-    attack_detail::UpdateBeyond<attack_detail::Append>(ctx, s);
+    attack_detail::UpdateBeyond<attack_detail::Append, kLog>(ctx, s);
 }
+template <bool kLog = false>
 inline void CloseSquare(SearchContext& ctx, Square s) {
-    attack_detail::UpdateBeyond<attack_detail::Erase>(ctx, s);
+    attack_detail::UpdateBeyond<attack_detail::Erase, kLog>(ctx, s);
 }
 
 // True when the piece of that code standing on from attacks to on this board

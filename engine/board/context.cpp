@@ -28,6 +28,7 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     ctx.pieceList[1] = ctx.blackPieces;
     ctx.removedTop = ctx.removedStack;
     ctx.keyStackTop = ctx.keyStack;
+    ctx.attackLogTop = ctx.attackLog;
 
     ctx.occupied = 0;
     for (Square s = 1; s <= 64; ++s) {
@@ -116,5 +117,6 @@ PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags) {
     ctx.keyStackTop = ctx.keyStack;
     root->repetitionBase = ctx.keyStack;
     ctx.removedTop = ctx.removedStack;
+    ctx.attackLogTop = ctx.attackLog;
     return root;
 }

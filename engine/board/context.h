@@ -43,6 +43,13 @@ constexpr int kRootMoveEntries = 221;  // 220 moves and the end entry
 constexpr int kHistorySize = 8386;
 constexpr int kKeyStackSize = 202;     // 100 game positions, 100 plies, spare
 constexpr int kRemovedStackSize = 30;  // a path captures at most the 30 non-king pieces
+// The attack-table changes of the board moves in progress (see attacks.h):
+// a board move changes at most 4 x 27 entries (the moving piece's attacks at
+// both ends, the lines opened and closed, a captured piece's attacks instead
+// of the closed line), plus a count word; a ply makes at most two board moves
+// (castling, en passant).
+constexpr int kAttackLogPerBoardMove = 4 * 27 + 1;
+constexpr int kAttackLogEntries = 2 * kMaxPly * kAttackLogPerBoardMove;
 
 // Bits of PlyRecord::generated.
 constexpr uint8_t kCapturesGenerated = 1;
@@ -92,6 +99,7 @@ struct SearchContext {
     AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
     AttackEntry* attacks[2];
     uint8_t** removedTop;   // next free slot of removedStack
+    uint32_t* attackLogTop;  // next free slot of attackLog
     uint32_t* keyStackTop;  // newest word of keyStack
     PawnHashEntry* pawnTable;
     uint64_t* firstEvalCache;
@@ -103,6 +111,7 @@ struct SearchContext {
     uint64_t startKernelTime, startUserTime;  // CPU times at search start
     PlyRecord plies[kMaxPly];
     uint8_t* removedStack[kRemovedStackSize];
+    uint32_t attackLog[kAttackLogEntries];
     uint32_t keyStack[kKeyStackSize];
     MoveListEntry quietArea[kMoveAreaEntries];
     MoveListEntry captureArea[kMoveAreaEntries];
