@@ -31,10 +31,12 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     ctx.attackLogTop = ctx.attackLog;
 
     ctx.occupied = 0;
+    std::memset(ctx.pieceBits, 0, sizeof ctx.pieceBits);
     for (Square s = 1; s <= 64; ++s) {
         if (!board[s]) continue;
         ++ctx.pieceCount[board[s]];
         ctx.occupied |= SquareMask(s);
+        ctx.pieceBits[board[s]] |= SquareMask(s);
     }
 
     // King first, then pawns, knights, bishops, rooks, queens, each by rising square.

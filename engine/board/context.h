@@ -92,15 +92,16 @@ struct SearchContext {
     uint8_t board[kBoardBytes];
     uint8_t threadNumber;
     uint64_t occupied;                  // bit (s - 1) set when board[s] holds a piece
+    uint64_t pieceBits[16];             // the same bits by piece code (entry 0 means nothing)
     uint8_t* squareEntry[kBoardBytes];  // piece-list byte of the piece on each square
     uint8_t* pieceList[2];              // White, Black
     TypeList* typeList[16];             // by piece code; only N, B, R, Q point to a list
     uint8_t pieceCount[16];
     AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
     AttackEntry* attacks[2];
-    uint8_t** removedTop;   // next free slot of removedStack
+    uint8_t** removedTop;    // next free slot of removedStack
     uint32_t* attackLogTop;  // next free slot of attackLog
-    uint32_t* keyStackTop;  // newest word of keyStack
+    uint32_t* keyStackTop;   // newest word of keyStack
     PawnHashEntry* pawnTable;
     uint64_t* firstEvalCache;
     uint64_t* secondEvalCache;

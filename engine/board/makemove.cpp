@@ -84,6 +84,9 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     *ctx.squareEntry[t] = static_cast<uint8_t>(t);
     ctx.board[f] = 0;
     ctx.occupied &= ~SquareMask(f);
+    // A quiet move toggles the unused entry 0 for the empty target.
+    ctx.pieceBits[p] ^= SquareMask(f);
+    ctx.pieceBits[c] ^= SquareMask(t);
     int placed = p;
     if (q) {
         --ctx.pieceCount[p];
@@ -94,6 +97,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     }
     ctx.board[t] = static_cast<uint8_t>(placed);
     ctx.occupied |= SquareMask(t);
+    ctx.pieceBits[placed] ^= SquareMask(t);
     AddAttacks<true>(ctx, side, placed, t);
     XorPiece(keys, placed, t);
     uint32_t* const added = ctx.attackLogTop;
@@ -127,6 +131,9 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     ctx.board[t] = static_cast<uint8_t>(c);
     ctx.occupied |= SquareMask(f);
     if (!c) ctx.occupied &= ~SquareMask(t);
+    ctx.pieceBits[placed] ^= SquareMask(t);
+    ctx.pieceBits[c] ^= SquareMask(t);
+    ctx.pieceBits[p] ^= SquareMask(f);
     ctx.squareEntry[f] = ctx.squareEntry[t];
     *ctx.squareEntry[f] = static_cast<uint8_t>(f);
     if (c) {

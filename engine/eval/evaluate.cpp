@@ -57,12 +57,10 @@ int32_t CentreControl(const SearchContext& ctx) {
 
 // Knight mobility for one side, from that side's point of view.
 int32_t KnightMobility(const SearchContext& ctx, int side, uint64_t enemyPawnAttacks) {
-    const TypeList* list = ctx.typeList[PieceOf(side, kKnight)];
-    if (list == nullptr) return 0;
     int32_t sum = 0;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const Square s = *list->pieces[i];
-        if (s == kCapturedSquare || s < 1 || s > 64) continue;
+    // The knights in square order: the sum does not depend on it.
+    for (uint64_t set = ctx.pieceBits[PieceOf(side, kKnight)]; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
         // Each target square scores -3 (an enemy pawn covers it), 1 (an own
         // piece stands there, or the enemy controls it at least as well) or
         // its weight (the knight controls it); chosen without branches.

@@ -29,8 +29,10 @@ struct NodeLists {
 };
 NodeLists lists;
 
+// Without a branch: the side to evaluate alternates between calls.
 int Rel(int side, Square s) {
-    return side == kWhite ? RankOf(s) : 9 - RankOf(s);
+    const int r = RankOf(s);
+    return r + side * (9 - 2 * r);
 }
 // Square of (file, relative rank), 0 off the board.
 Square At(int side, int file, int relRank) {
@@ -38,7 +40,8 @@ Square At(int side, int file, int relRank) {
     return SquareAt(file, side == kWhite ? relRank : 9 - relRank);
 }
 int Wing(int file) {
-    return file <= 3 ? 1 : (file <= 5 ? 2 : 3);
+    static constexpr int8_t kWings[10] = {1, 1, 1, 1, 2, 2, 3, 3, 3, 3};  // files 0..9
+    return kWings[file];
 }
 int RookWing(int file) {
     return file <= 2 ? 1 : (file <= 6 ? 0 : 3);
@@ -55,14 +58,11 @@ Square First(const SearchContext& ctx, int code) {
     }
     return 0;
 }
+// Every piece of the code, in square order: the terms that walk pieces this
+// way only add up, so the order does not matter.
 template <typename F>
 void ForEach(const SearchContext& ctx, int code, F&& f) {
-    const TypeList* list = ctx.typeList[code];
-    if (list == nullptr) return;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const Square s = *list->pieces[i];
-        if (s >= 1 && s <= 64) f(s);
-    }
+    for (uint64_t set = ctx.pieceBits[code]; set != 0; set &= set - 1) f(__builtin_ctzll(set) + 1);
 }
 
 // A piece that an enemy slider pins against something worth more than the slider.
@@ -77,7 +77,8 @@ bool Pinned(const SearchContext& ctx, int side, Square s) {
         const int d = boardTables.rayDirection[a][s];
         const uint64_t blockers = boardTables.rays[d][s] & ctx.occupied;
         if (blockers == 0) continue;
-        const Square behind = d < 4 ? __builtin_ctzll(blockers) + 1 : 64 - __builtin_clzll(blockers);
+        const Square behind =
+            d < 4 ? __builtin_ctzll(blockers) + 1 : 64 - __builtin_clzll(blockers);
         const int code = ctx.board[behind];
         if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) return true;
     }
@@ -432,17 +433,9 @@ void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     int enemyBishopsOn[2] = {0, 0};
     ForEach(ctx, PieceOf(c.enemy, kBishop),
             [&](Square b) { ++enemyBishopsOn[IsDarkSquare(b) ? 1 : 0]; });
-    // Pawns in the order of the piece list: the first unstoppable passer is
-    // the first one in that order. The other terms only add up, so they run
-    // kind by kind from the type lists.
-    const int pawn = PieceOf(side, kPawn);
-    int pawnsLeft = ctx.pieceCount[pawn];
-    for (const uint8_t* p = ctx.pieceList[side] + 1; pawnsLeft > 0 && *p != 0; ++p) {
-        const Square s = *p;
-        if (s < 1 || s > 64 || ctx.board[s] != pawn) continue;
-        PawnTerms(c, s, terms);
-        --pawnsLeft;
-    }
+    // The terms only add up (the first unstoppable passer is read only when
+    // it is the only one), so they run kind by kind.
+    ForEach(ctx, PieceOf(side, kPawn), [&](Square s) { PawnTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kKnight),
             [&](Square s) { KnightTerms(c, s, enemyBishopsOn, terms); });
     ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
