@@ -58,6 +58,23 @@ Square First(const SearchContext& ctx, int code) {
     }
     return 0;
 }
+constexpr uint64_t kFileA = 0x0101010101010101ull;
+constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;  // a1 (bit 0) is dark
+constexpr uint64_t kRank[9] = {0,
+                               0xFFull,
+                               0xFF00ull,
+                               0xFF0000ull,
+                               0xFF000000ull,
+                               0xFF00000000ull,
+                               0xFF0000000000ull,
+                               0xFF000000000000ull,
+                               0xFF00000000000000ull};
+
+// The squares of the same colour as s.
+constexpr uint64_t SameColourSquares(Square s) {
+    return IsDarkSquare(s) ? kDarkSquares : ~kDarkSquares;
+}
+
 // Every piece of the code, in square order: the terms that walk pieces this
 // way only add up, so the order does not matter.
 template <typename F>
@@ -100,8 +117,8 @@ struct SideContext {
     // Queens, looked up once per side instead of once per rook or bishop.
     Square ownQueen;             // the first in the type list, 0 when none
     bool ownQueenOnSeventh;      // any own queen on the relative seventh rank
-    uint32_t enemyQueenFiles;    // bit f for every file with an enemy queen
     uint64_t enemyQueenSquares;  // bit s - 1
+    uint64_t enemyBishopSquares;
 };
 
 int Count(const SearchContext& ctx, int side, Square s) {
@@ -146,7 +163,7 @@ int32_t MinorSafety(const SideContext& c, Square s) {
     return 0;
 }
 
-void KnightTerms(const SideContext& c, Square s, const int enemyBishopsOn[2], EvalTerms& t) {
+void KnightTerms(const SideContext& c, Square s, EvalTerms& t) {
     const SearchContext& ctx = c.ctx;
     const int r = Rel(c.side, s);
     const bool defended = (c.defendedSquares & SquareBit(s)) != 0;
@@ -156,7 +173,7 @@ void KnightTerms(const SideContext& c, Square s, const int enemyBishopsOn[2], Ev
     if (gEval.centreMask[c.side] & SquareBit(s)) {
         if (c.outposts & SquareBit(s)) {
             const bool noEnemyMinorForIt = ctx.pieceCount[PieceOf(c.enemy, kKnight)] == 0 &&
-                                           enemyBishopsOn[IsDarkSquare(s) ? 1 : 0] == 0;
+                                           (c.enemyBishopSquares & SameColourSquares(s)) == 0;
             v += (defended && noEnemyMinorForIt) ? 15 : 5;
         }
         if (defended) {
@@ -218,7 +235,7 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     const Square ek = c.enemyKing;
     const int ekRel = Rel(c.side, ek), ekFile = FileOf(ek);
     const Square queen = c.ownQueen;
-    const bool enemyQueenOnFile = (c.enemyQueenFiles >> f) & 1;
+    const bool enemyQueenOnFile = (c.enemyQueenSquares & (kFileA << (f - 1))) != 0;
     auto ownPawn = [&](int file, int rank) {
         return IsPawn(ctx, At(c.side, file, rank), c.ownPawn);
     };
@@ -394,9 +411,9 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        node.ply->phase[1 - side],
                        gEval.endgameAfterCaptures[node.ply->captureMask] != 0,
                        First(ctx, PieceOf(side, kQueen)),
-                       false,
-                       0,
-                       0};
+                       (ctx.pieceBits[PieceOf(side, kQueen)] & kRank[white ? 7 : 2]) != 0,
+                       ctx.pieceBits[PieceOf(1 - side, kQueen)],
+                       ctx.pieceBits[PieceOf(1 - side, kBishop)]};
 }
 
 bool EndgameReached(const NodeInfo& node) {
@@ -422,22 +439,12 @@ int RaceMoves(const SearchContext& ctx, int side, Square passer, Square enemyPas
 
 void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     if (side == kWhite) lists = {};
-    SideContext c = MakeSide(node, side);
+    const SideContext c = MakeSide(node, side);
     const SearchContext& ctx = *node.ctx;
-    ForEach(ctx, PieceOf(side, kQueen),
-            [&](Square q) { c.ownQueenOnSeventh = c.ownQueenOnSeventh || Rel(side, q) == 7; });
-    ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) {
-        c.enemyQueenFiles |= 1u << FileOf(q);
-        c.enemyQueenSquares |= SquareBit(q);
-    });
-    int enemyBishopsOn[2] = {0, 0};
-    ForEach(ctx, PieceOf(c.enemy, kBishop),
-            [&](Square b) { ++enemyBishopsOn[IsDarkSquare(b) ? 1 : 0]; });
     // The terms only add up (the first unstoppable passer is read only when
     // it is the only one), so they run kind by kind.
     ForEach(ctx, PieceOf(side, kPawn), [&](Square s) { PawnTerms(c, s, terms); });
-    ForEach(ctx, PieceOf(side, kKnight),
-            [&](Square s) { KnightTerms(c, s, enemyBishopsOn, terms); });
+    ForEach(ctx, PieceOf(side, kKnight), [&](Square s) { KnightTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kRook), [&](Square s) { RookTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kQueen), [&](Square s) { QueenTerms(c, s, terms); });
