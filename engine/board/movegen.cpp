@@ -146,8 +146,9 @@ void GenerateCaptures(Lists& out) {
     const uint8_t* board = ctx.board;
     const int side = out.side;
     for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
-        if (*v == kCapturedSquare) continue;
-        const Square target = *v;
+        // A captured piece reads the entry of square 0, which no piece ever
+        // attacks: no test needed.
+        const Square target = *v == kCapturedSquare ? 0 : *v;
         const int victim = board[target];
         const AttackEntry& e = ctx.attackTable[side][target];
         for (uint32_t i = 0; i < e.attackers; ++i) {
@@ -466,11 +467,11 @@ int32_t CaptureScore(const SearchContext& ctx, Move move) {
 Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
     MoveListEntry* best = nullptr;
     int32_t bestScore = threshold;
+    // Selected without a branch: which entry scores highest is unpredictable.
     for (MoveListEntry* e = begin; e < end; ++e) {
-        if (e->score > bestScore) {
-            bestScore = e->score;
-            best = e;
-        }
+        const bool better = e->score > bestScore;
+        bestScore = better ? e->score : bestScore;
+        best = better ? e : best;
     }
     if (!best) return 0;
     Move m = best->move;
