@@ -20,8 +20,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/gui/app/Velmora ]; then exec $(BUILD)/gui/app/Velmora; \
-	else exec $(BUILD)/tools/velmora-uci/velmora-uci; fi
+	exec $(BUILD)/gui/platform/Velmora
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -32,7 +31,9 @@ bench: build
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address"
 
+# Qt's libraries are not built with the sanitizer: see the suppressions file.
 test-tsan:
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan-qt.supp $(TSAN_OPTIONS)" \
 	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread"
 
 clean:

@@ -22,6 +22,7 @@
 #include "database/companion_files.h"
 #include "database/game_database.h"
 #include "database/game_io.h"
+#include "support/generated_games.h"
 
 namespace {
 
@@ -30,37 +31,6 @@ using velmora::database::GameDatabase;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The real games, each file ending with a line end and an empty line.
-std::string Seed() {
-    const std::filesystem::path folder = std::filesystem::path(VELMORA_DATA) / "pgn";
-    std::string seed;
-    for (const char* name : {"Capablanca.pgn", "London1851.pgn", "WorldChamp1886.pgn",
-                             "tatamast22.pgn", "kasparov-deep-blue-1997.pgn"}) {
-        std::string text = ReadAll(folder / name);
-        if (text.empty()) continue;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        seed += text + "\r\n\r\n";
-    }
-    return seed;
-}
-
-bool MakeFile(const std::string& path, std::uint64_t bytes) {
-    const std::string seed = Seed();
-    if (seed.empty()) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::uint64_t written = 0;
-    while (written < bytes && out) {
-        out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
-        written += seed.size();
-    }
-    return static_cast<bool>(out);
 }
 
 // Reads the whole file once in large blocks: the time any scan needs at least.
@@ -106,7 +76,7 @@ int main(int argc, char** argv) {
                    .string();
         std::printf("bench-database: writing %llu MB of repeated real games to %s\n",
                     static_cast<unsigned long long>(sizeMb), file.c_str());
-        if (!MakeFile(file, sizeMb << 20)) {
+        if (!velmora::bench::WriteGamesOfSize(file, sizeMb << 20)) {
             std::cerr << "bench-database: cannot write " << file << "\n";
             return 1;
         }

@@ -2,11 +2,13 @@
 # A handful of short games of velmora-uci through the independent referee:
 # against itself and, when installed, against Debian's stockfish at a weak
 # setting. Fails on any illegal move, crash, hang or loss on time.
-# Usage: smoke_match.sh VELMORA_UCI DATA_DIR WORK_DIR
+# Usage: smoke_match.sh VELMORA_UCI DATA_DIR WORK_DIR [TIME_CONTROL]
+# (default 10+0.1; sanitizer builds run slower and get a longer one)
 set -eu
 uci=$1
 data=$2
 work=$3
+tc=${4:-10+0.1}
 referee="$(dirname "$0")/match.mjs"
 mkdir -p "$work"
 if [ ! -f "$work/node_modules/chess.js/package.json" ]; then
@@ -48,10 +50,10 @@ play() {
   fi
 }
 
-play self 'faults A 0, B 0' --a "$uci" --b "$uci" --games 4 --tc 10+0.1 --concurrency "$concurrency"
+play self 'faults A 0, B 0' --a "$uci" --b "$uci" --games 4 --tc "$tc" --concurrency "$concurrency"
 stockfish=$(command -v stockfish || ls /usr/games/stockfish 2>/dev/null || true)
 if [ -n "$stockfish" ]; then
   play stockfish 'faults A 0,' --a "$uci" --b "$stockfish" --optB UCI_LimitStrength=true --optB UCI_Elo=1350 \
-    --games 4 --tc 10+0.1 --concurrency "$concurrency"
+    --games 4 --tc "$tc" --concurrency "$concurrency"
 fi
 exit $status

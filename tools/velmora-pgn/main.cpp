@@ -4,6 +4,9 @@
 
 #include "commands.h"
 #include "database_commands.h"
+#ifdef VELMORA_PGN_ONLINE
+#include "online_commands.h"
+#endif
 
 namespace velmora::pgntool {
 
@@ -32,6 +35,16 @@ constexpr Command Commands[] = {
      "[--year-to Y] [--elo-from E] [--elo-to E] [--elo-applies both|white|black|either] "
      "[--result 1-0,1/2,0-1]",
      "print the numbers of the games that match (names are prefixes, any case)", RunSearch, 1, 0},
+#ifdef VELMORA_PGN_ONLINE
+    {"online-search", OnlineSearchSynopsis,
+     "save the games the online service finds to OUT.pgn and print their number (exit 1: none, "
+     "2: no answer)",
+     RunOnlineSearch, 2, 0},
+    {"online-tree", "HOST[:PORT] [FEN]",
+     "the moves the online service knows in the position (default: the start), one line each: "
+     "move, N, %, Elo, Perf, +, =, -, ^Elo, ^Perf (exit 1: none, 2: no answer)",
+     RunOnlineTree, 1, 2},
+#endif
 };
 
 void PrintUsage(std::ostream& out) {
