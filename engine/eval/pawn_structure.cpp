@@ -17,27 +17,30 @@ int32_t PawnMajority(int d) {
 }
 
 PawnFileView MakePawnFileView(const PawnHashEntry& e, int side) {
-    // Every evaluation builds both sides' views, so the two cases are written
-    // out without tests inside the loops.
+    // Files 1 to 8 as eight-byte words; Black's ranks are turned round in all
+    // eight bytes at once (9 - x never borrows, x <= 9).
+    auto load = [](const uint8_t* bytes) {
+        uint64_t w;
+        std::memcpy(&w, bytes + 1, sizeof w);
+        return w;
+    };
+    auto store = [](int8_t* bytes, uint64_t w) { std::memcpy(bytes + 1, &w, sizeof w); };
+    constexpr uint64_t kNines = 0x0909090909090909ull;
     PawnFileView v;
     v.own[0] = v.own[9] = v.enemy[0] = v.enemy[9] = 0;
     v.ownRearmost[0] = v.ownRearmost[9] = 9;
     v.enemyFarthest[0] = v.enemyFarthest[9] = 0;
     if (side == kWhite) {
-        for (int f = 1; f <= 8; ++f) {
-            v.own[f] = e.whiteFilePawns[f];
-            v.enemy[f] = e.blackFilePawns[f];
-            v.ownRearmost[f] = e.whiteLowest[f];
-            v.enemyFarthest[f] = e.blackHighest[f];
-        }
+        store(v.own, load(e.whiteFilePawns));
+        store(v.enemy, load(e.blackFilePawns));
+        store(v.ownRearmost, load(e.whiteLowest));
+        store(v.enemyFarthest, load(e.blackHighest));
     } else {
-        for (int f = 1; f <= 8; ++f) {
-            v.own[f] = e.blackFilePawns[f];
-            v.enemy[f] = e.whiteFilePawns[f];
-            // A file without pawns (highest 0, lowest 9) gives 9 and 0.
-            v.ownRearmost[f] = 9 - e.blackHighest[f];
-            v.enemyFarthest[f] = 9 - e.whiteLowest[f];
-        }
+        store(v.own, load(e.blackFilePawns));
+        store(v.enemy, load(e.whiteFilePawns));
+        // A file without pawns (highest 0, lowest 9) gives 9 and 0.
+        store(v.ownRearmost, kNines - load(e.blackHighest));
+        store(v.enemyFarthest, kNines - load(e.whiteLowest));
     }
     return v;
 }
