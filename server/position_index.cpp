@@ -18,8 +18,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "database/file_ops.h"
 #include "database/game_index.h"
 #include "game/chess_game.h"
@@ -89,7 +89,7 @@ struct Part {
 };
 
 std::string Normalised(std::string_view bytes) {
-    return FoldCase(app::EncodeUtf8(app::DecodeText(bytes)));
+    return FoldCase(chess::EncodeUtf8(chess::DecodeText(bytes)));
 }
 
 bool IsDigit(char c) {

@@ -1,6 +1,6 @@
 #include "request_target.h"
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "online/check_code.h"
 #include "online/online_protocol.h"
 #include "online/percent_encoding.h"
@@ -49,9 +49,9 @@ Request ParseSearch(std::string_view query) {
         query.substr(code.size(), query.size() - code.size() - protocol::SearchQuerySuffix.size());
     const auto bytes = online::PercentDecode(encoded);
     if (!bytes) return Bad("bad percent-encoding");
-    const std::u16string text = app::DecodeText(*bytes);
+    const std::u16string text = chess::DecodeText(*bytes);
     if (online::RequestCheckCode(text) != code) return Bad("wrong check code");
-    return SearchRequest{app::EncodeUtf8(text)};
+    return SearchRequest{chess::EncodeUtf8(text)};
 }
 
 Request ParseTree(std::string_view query) {

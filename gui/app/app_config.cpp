@@ -1,7 +1,8 @@
 #include "app/app_config.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <iterator>
+#include <variant>
 
 #include "app/file_io.h"
 
@@ -11,41 +12,236 @@ namespace {
 // A settings file is a few hundred bytes; anything this large is not one.
 constexpr std::size_t kMaxConfigFileBytes = 1u << 20;
 
-constexpr std::int32_t kDefaultReplaySpeedMs = 1200;
-constexpr std::int32_t kDefaultMaxHashMB = 8;
-constexpr std::int32_t kDefaultAnimationSpeed = 20;
-constexpr std::int32_t kDefaultOpeningBook = 2;
-constexpr std::int32_t kDefaultAnalysisLines = 2;
-constexpr std::array<std::int32_t, 5> kDefaultColumnWidths = {30, 132, 110, 40, 38};
-constexpr std::array<std::int32_t, 4> kDefaultListFlags = {1, 0, 0, 1};
-
 // The list saves only widths above 15 pixels; the upper bound keeps a damaged
 // value from making a column wider than any screen.
 constexpr std::int32_t kMinColumnWidth = 16;
 constexpr std::int32_t kMaxColumnWidth = 4096;
 
-bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
-    return value >= low && value <= high;
+using Check = bool (*)(std::int32_t);
+
+template <std::int32_t Low, std::int32_t High>
+bool InRange(std::int32_t value) {
+    return value >= Low && value <= High;
 }
 
-bool OneOf(std::int32_t value, std::initializer_list<std::int32_t> allowed) {
-    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+template <std::int32_t... Allowed>
+bool OneOf(std::int32_t value) {
+    return ((value == Allowed) || ...);
 }
 
-// Reads one field; a value the check refuses becomes the default. The read
+bool AnyValue(std::int32_t) {
+    return true;
+}
+
+bool NotNegative(std::int32_t value) {
+    return value >= 0;
+}
+
+bool HashSize(std::int32_t value) {
+    const auto& sizes = AppConfig::kHashSizesMB;
+    return std::find(sizes.begin(), sizes.end(), value) != sizes.end();
+}
+
+// The rows of the field table. A flag is 0 or 1 in the file and bool in
+// memory; a number is kept when its check accepts it; the other fields have
+// their own rules (below).
+struct Flag {
+    bool AppConfig::*member;
+    bool fallback;
+};
+struct ListFlag {
+    std::size_t index;  // into gameListFlags
+    bool fallback;
+};
+struct Number {
+    std::int32_t AppConfig::*member;
+    std::int32_t fallback;
+    Check check;
+};
+struct ColumnWidth {
+    std::size_t index;  // into gameListColumnWidths
+    std::int32_t fallback;
+};
+enum class Special { Version, PieceSetIndex, BoardIndex, LightColour, DarkColour, Level, Database };
+
+using Field = std::variant<Flag, ListFlag, Number, ColumnWidth, Special>;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// Every field of "Velmora.cfg" in file order, with its default and the check
+// a value read from the file must pass.
+const Field kFields[] = {
+    Special::Version,                                                                   // 1
+    Flag{&AppConfig::flipBoard, false},                                                 // 2
+    Flag{&AppConfig::moveSound, true},                                                  // 3
+    Flag{&AppConfig::permanentBrain, true},                                             // 4
+    Flag{&AppConfig::learning, true},                                                   // 5
+    Flag{&AppConfig::preferOpen, true},                                                 // 6
+    Flag{&AppConfig::saveEnergy, false},                                                // 7
+    Number{&AppConfig::maxHashMB, 8, HashSize},                                         // 8
+    Flag{&AppConfig::coach, true},                                                      // 9
+    Flag{&AppConfig::markLastMove, true},                                               // 10
+    Flag{&AppConfig::oneTapInput, false},                                               // 11
+    Flag{&AppConfig::showLegalMoves, false},                                            // 12
+    Number{&AppConfig::analysisLines, 2, InRange<1, 6>},                                // 13
+    Number{&AppConfig::animationSpeed, 20, OneOf<0, 1, 20, 50>},                        // 14
+    Number{&AppConfig::newMoveMode, 0, InRange<0, 3>},                                  // 15
+    Number{&AppConfig::openingBook, 2, InRange<0, 4>},                                  // 16
+    Number{&AppConfig::replaySpeedMs, 1200, OneOf<250, 1200, 2800>},                    // 17
+    Number{&AppConfig::optionsStartPage, 0, InRange<0, AppConfig::kOptionsPages - 1>},  // 18
+    ColumnWidth{0, 30},                                                                 // 19
+    ColumnWidth{1, 132},                                                                // 20
+    ColumnWidth{2, 110},                                                                // 21
+    ColumnWidth{3, 40},                                                                 // 22
+    ColumnWidth{4, 38},                                                                 // 23
+    ListFlag{0, true},                                                                  // 24: Nr.
+    ListFlag{1, false},                                                                 // 25: Date
+    ListFlag{2, false},                                                                 // 26: Event
+    ListFlag{3, true},                                 // 27: Result
+    Special::PieceSetIndex,                            // 28
+    Special::BoardIndex,                               // 29
+    Special::LightColour,                              // 30
+    Special::DarkColour,                               // 31
+    Number{&AppConfig::layoutMode, 0, InRange<0, 1>},  // 32
+    Special::Level,                                    // 33
+    Special::Database,                                 // 34
+    Number{&AppConfig::clockSide1Ms, 0, NotNegative},  // 35
+    Number{&AppConfig::clockSide0Ms, 0, NotNegative},  // 36
+    Number{&AppConfig::positionHash, 0, AnyValue},     // 37
+};
+static_assert(std::size(kFields) == 37);
+
+// Reads one number; a value the check refuses becomes the fallback. The read
 // itself may fail, which the caller tests once at the end.
-template <class Check>
-void ReadField(ConfigReader& in, std::int32_t& field, std::int32_t fallback, Check check) {
+std::int32_t ReadChecked(ConfigReader& in, std::int32_t fallback, Check check) {
     std::int32_t value = fallback;
     in.ReadInt32(value);
-    field = check(value) ? value : fallback;
+    return check(value) ? value : fallback;
 }
 
-void ReadFlag(ConfigReader& in, std::int32_t& field, std::int32_t fallback) {
-    ReadField(in, field, fallback, [](std::int32_t v) { return v == 0 || v == 1; });
+bool IsFlag(std::int32_t value) {
+    return value == 0 || value == 1;
 }
 
 }  // namespace
+
+// What SetDefaults, Serialize and Deserialize do with one row of the table.
+struct AppConfig::Fields {
+    static void Reset(AppConfig& c, const Field& field) {
+        std::visit(Overloaded{
+                       [&](const Flag& f) { c.*f.member = f.fallback; },
+                       [&](const ListFlag& f) { c.gameListFlags[f.index] = f.fallback; },
+                       [&](const Number& f) { c.*f.member = f.fallback; },
+                       [&](const ColumnWidth& f) { c.gameListColumnWidths[f.index] = f.fallback; },
+                       [&](Special f) {
+                           // The board's index brings its colours; the level
+                           // record keeps its own values.
+                           if (f == Special::PieceSetIndex) c.pieceSet.SetIndex(0);
+                           if (f == Special::BoardIndex) c.boardTheme.SetIndex(0);
+                           if (f == Special::Database) c.databaseName.clear();
+                       },
+                   },
+                   field);
+    }
+
+    static void Write(const AppConfig& c, ConfigWriter& out, const Field& field) {
+        std::visit(
+            Overloaded{
+                [&](const Flag& f) { out.WriteInt32(c.*f.member ? 1 : 0); },
+                [&](const ListFlag& f) { out.WriteInt32(c.gameListFlags[f.index] ? 1 : 0); },
+                [&](const Number& f) { out.WriteInt32(c.*f.member); },
+                [&](const ColumnWidth& f) { out.WriteInt32(c.gameListColumnWidths[f.index]); },
+                [&](Special f) { WriteSpecial(c, out, f); },
+            },
+            field);
+    }
+
+    static void WriteSpecial(const AppConfig& c, ConfigWriter& out, Special field) {
+        switch (field) {
+            case Special::Version:
+                out.WriteInt32(kFileVersion);
+                break;
+            case Special::PieceSetIndex:
+                out.WriteInt32(c.pieceSet.Index());
+                break;
+            case Special::BoardIndex:
+                out.WriteInt32(c.boardTheme.Index());
+                break;
+            case Special::LightColour:
+                out.WriteInt32(c.boardTheme.LightColor());
+                break;
+            case Special::DarkColour:
+                out.WriteInt32(c.boardTheme.DarkColor());
+                break;
+            case Special::Level:
+                c.Level().Write(out);
+                break;
+            case Special::Database:
+                out.WriteString(c.databaseName);
+                break;
+        }
+    }
+
+    // False when the rest of the file cannot be trusted: another version, a
+    // damaged level record or string.
+    static bool Read(AppConfig& c, ConfigReader& in, const Field& field) {
+        return std::visit(Overloaded{
+                              [&](const Flag& f) {
+                                  c.*f.member = ReadChecked(in, f.fallback, IsFlag) != 0;
+                                  return true;
+                              },
+                              [&](const ListFlag& f) {
+                                  c.gameListFlags[f.index] =
+                                      ReadChecked(in, f.fallback, IsFlag) != 0;
+                                  return true;
+                              },
+                              [&](const Number& f) {
+                                  c.*f.member = ReadChecked(in, f.fallback, f.check);
+                                  return true;
+                              },
+                              [&](const ColumnWidth& f) {
+                                  c.gameListColumnWidths[f.index] = ReadChecked(
+                                      in, f.fallback, InRange<kMinColumnWidth, kMaxColumnWidth>);
+                                  return true;
+                              },
+                              [&](Special f) { return ReadSpecial(c, in, f); },
+                          },
+                          field);
+    }
+
+    static bool ReadSpecial(AppConfig& c, ConfigReader& in, Special field) {
+        switch (field) {
+            case Special::Version: {
+                std::int32_t version = 0;
+                return in.ReadInt32(version) && version == kFileVersion;
+            }
+            case Special::PieceSetIndex:
+                if (!c.pieceSet.SetIndex(ReadChecked(in, 0, AnyValue))) c.pieceSet.SetIndex(0);
+                return true;
+            case Special::BoardIndex:
+                if (!c.boardTheme.SetIndex(ReadChecked(in, 0, AnyValue))) c.boardTheme.SetIndex(0);
+                return true;
+            // The saved colours overrule the board's own, so a colour the
+            // user chose survives a restart.
+            case Special::LightColour:
+                c.boardTheme.SetLightColor(ReadChecked(in, c.boardTheme.LightColor(), IsColorRef));
+                return true;
+            case Special::DarkColour:
+                c.boardTheme.SetDarkColor(ReadChecked(in, c.boardTheme.DarkColor(), IsColorRef));
+                return true;
+            case Special::Level:
+                return c.Level().Read(in);
+            case Special::Database:
+                return in.ReadString(c.databaseName);
+        }
+        return false;
+    }
+};
 
 void StoredLevelRecord::Write(ConfigWriter& out) const {
     for (std::int32_t word : words_) out.WriteInt32(word);
@@ -62,121 +258,23 @@ AppConfig::AppConfig(const std::filesystem::path& programDirectory)
 }
 
 void AppConfig::SetDefaults() {
-    flipBoard = 0;
-    moveSound = 1;
-    coach = 1;
-    markLastMove = 1;
-    oneTapInput = 0;
-    showLegalMoves = 0;
-    replaySpeedMs = kDefaultReplaySpeedMs;
-    permanentBrain = 1;
-    learning = 1;
-    preferOpen = 1;
-    saveEnergy = 0;
-    maxHashMB = kDefaultMaxHashMB;
-    optionsStartPage = 0;
-    animationSpeed = kDefaultAnimationSpeed;
-    newMoveMode = 0;
-    openingBook = kDefaultOpeningBook;
-    analysisLines = kDefaultAnalysisLines;
-    gameListColumnWidths = kDefaultColumnWidths;
-    gameListFlags = kDefaultListFlags;
-    pieceSet.SetIndex(0);
-    boardTheme.SetIndex(0);
-    positionHash = 0;
-    clockSide1Ms = 0;
-    clockSide0Ms = 0;
-    layoutMode = 0;
-    databaseName.clear();
+    for (const Field& field : kFields) Fields::Reset(*this, field);
 }
 
 std::string AppConfig::Serialize() const {
     ConfigWriter out;
-    for (std::int32_t value :
-         {kFileVersion, flipBoard, moveSound, permanentBrain, learning, preferOpen, saveEnergy,
-          maxHashMB, coach, markLastMove, oneTapInput, showLegalMoves, analysisLines,
-          animationSpeed, newMoveMode, openingBook, replaySpeedMs, optionsStartPage})
-        out.WriteInt32(value);
-    for (std::int32_t width : gameListColumnWidths) out.WriteInt32(width);
-    for (std::int32_t flag : gameListFlags) out.WriteInt32(flag);
-    out.WriteInt32(pieceSet.Index());
-    out.WriteInt32(boardTheme.Index());
-    out.WriteInt32(boardTheme.LightColor());
-    out.WriteInt32(boardTheme.DarkColor());
-    out.WriteInt32(layoutMode);
-    Level().Write(out);
-    out.WriteString(databaseName);
-    out.WriteInt32(clockSide1Ms);
-    out.WriteInt32(clockSide0Ms);
-    out.WriteInt32(positionHash);
+    for (const Field& field : kFields) Fields::Write(*this, out, field);
     return out.Bytes();
 }
 
 bool AppConfig::Deserialize(std::string_view bytes) {
-    ConfigReader in(bytes);
-    std::int32_t version = 0;
-    if (!in.ReadInt32(version) || version != kFileVersion) return false;
-
-    // Everything is read into a copy first: a file that ends early or breaks
-    // further on changes nothing.
+    // Everything is read into a copy first: a file of another version, or
+    // one that ends early or breaks further on, changes nothing.
     AppConfig next = *this;
-    const auto any = [](std::int32_t) { return true; };
-    const auto notNegative = [](std::int32_t v) { return v >= 0; };
-
-    ReadFlag(in, next.flipBoard, 0);
-    ReadFlag(in, next.moveSound, 1);
-    ReadFlag(in, next.permanentBrain, 1);
-    ReadFlag(in, next.learning, 1);
-    ReadFlag(in, next.preferOpen, 1);
-    ReadFlag(in, next.saveEnergy, 0);
-    ReadField(in, next.maxHashMB, kDefaultMaxHashMB, [](std::int32_t v) {
-        return OneOf(v, {1, 2, 3, 4, 8, 12, 16});
-    });
-    ReadFlag(in, next.coach, 1);
-    ReadFlag(in, next.markLastMove, 1);
-    ReadFlag(in, next.oneTapInput, 0);
-    ReadFlag(in, next.showLegalMoves, 0);
-    ReadField(in, next.analysisLines, kDefaultAnalysisLines,
-              [](std::int32_t v) { return InRange(v, 1, 6); });
-    ReadField(in, next.animationSpeed, kDefaultAnimationSpeed, [](std::int32_t v) {
-        return OneOf(v, {0, 1, 20, 50});
-    });
-    ReadField(in, next.newMoveMode, 0, [](std::int32_t v) { return InRange(v, 0, 3); });
-    ReadField(in, next.openingBook, kDefaultOpeningBook,
-              [](std::int32_t v) { return InRange(v, 0, 4); });
-    ReadField(in, next.replaySpeedMs, kDefaultReplaySpeedMs, [](std::int32_t v) {
-        return OneOf(v, {250, 1200, 2800});
-    });
-    ReadField(in, next.optionsStartPage, 0, [](std::int32_t v) { return InRange(v, 0, 3); });
-    for (std::size_t i = 0; i < next.gameListColumnWidths.size(); ++i)
-        ReadField(in, next.gameListColumnWidths[i], kDefaultColumnWidths[i],
-                  [](std::int32_t v) { return InRange(v, kMinColumnWidth, kMaxColumnWidth); });
-    for (std::size_t i = 0; i < next.gameListFlags.size(); ++i)
-        ReadFlag(in, next.gameListFlags[i], kDefaultListFlags[i]);
-
-    std::int32_t pieces = 0;
-    ReadField(in, pieces, 0, any);
-    if (!next.pieceSet.SetIndex(pieces)) next.pieceSet.SetIndex(0);
-    std::int32_t board = 0;
-    ReadField(in, board, 0, any);
-    if (!next.boardTheme.SetIndex(board)) next.boardTheme.SetIndex(0);
-    // The saved colours overrule the board's own, so a colour the user chose
-    // survives a restart.
-    std::int32_t light = next.boardTheme.LightColor();
-    std::int32_t dark = next.boardTheme.DarkColor();
-    ReadField(in, light, next.boardTheme.LightColor(), IsColorRef);
-    ReadField(in, dark, next.boardTheme.DarkColor(), IsColorRef);
-    next.boardTheme.SetLightColor(light);
-    next.boardTheme.SetDarkColor(dark);
-
-    ReadField(in, next.layoutMode, 0, [](std::int32_t v) { return InRange(v, 0, 1); });
-    if (!next.Level().Read(in)) return false;
-    if (!in.ReadString(next.databaseName)) return false;
-    ReadField(in, next.clockSide1Ms, 0, notNegative);
-    ReadField(in, next.clockSide0Ms, 0, notNegative);
-    ReadField(in, next.positionHash, 0, any);
+    ConfigReader in(bytes);
+    for (const Field& field : kFields)
+        if (!Fields::Read(next, in, field)) return false;
     if (in.Failed()) return false;
-
     next.Level().Commit();
     *this = next;
     return true;

@@ -33,6 +33,12 @@ class StoredLevelRecord : public ConfigSection {
 class AppConfig {
   public:
     static constexpr std::int32_t kFileVersion = 15;
+    // The pages of the options: Board, Input, Engine, Level, Online.
+    static constexpr std::int32_t kOptionsPages = 5;
+    // The hash caps the options offer, in MB: the handheld's seven and the
+    // larger ones a desktop may afford, up to the engine's largest hash.
+    static constexpr std::array<std::int32_t, 15> kHashSizesMB = {
+        1, 2, 3, 4, 8, 12, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
     static constexpr const char* kFileName = "Velmora.cfg";
 
     // Defaults, with the file in the given program directory.
@@ -58,25 +64,25 @@ class AppConfig {
     void AttachLevelRecord(ConfigSection* level) { attachedLevel_ = level; }
     const StoredLevelRecord& StoredLevel() const { return storedLevel_; }
 
-    std::int32_t flipBoard;
-    std::int32_t moveSound;
-    std::int32_t coach;
-    std::int32_t markLastMove;
-    std::int32_t oneTapInput;
-    std::int32_t showLegalMoves;
+    bool flipBoard;
+    bool moveSound;
+    bool coach;
+    bool markLastMove;
+    bool oneTapInput;
+    bool showLegalMoves;
     std::int32_t replaySpeedMs;
-    std::int32_t permanentBrain;
-    std::int32_t learning;
-    std::int32_t preferOpen;
-    std::int32_t saveEnergy;
-    std::int32_t maxHashMB;
+    bool permanentBrain;
+    bool learning;
+    bool preferOpen;
+    bool saveEnergy;
+    std::int32_t maxHashMB;  // one of kHashSizesMB
     std::int32_t optionsStartPage;
     std::int32_t animationSpeed;
     std::int32_t newMoveMode;
     std::int32_t openingBook;
     std::int32_t analysisLines;
     std::array<std::int32_t, 5> gameListColumnWidths;
-    std::array<std::int32_t, 4> gameListFlags;
+    std::array<bool, 4> gameListFlags;
     PieceSet pieceSet;
     BoardTheme boardTheme;
     std::int32_t positionHash;
@@ -92,6 +98,10 @@ class AppConfig {
     std::filesystem::path configPath;
 
   private:
+    // The table of the file's fields that SetDefaults, Serialize and
+    // Deserialize walk.
+    struct Fields;
+
     ConfigSection& Level() {
         return attachedLevel_ ? *attachedLevel_ : static_cast<ConfigSection&>(storedLevel_);
     }

@@ -9,8 +9,8 @@
 #include "app/data_files.h"
 #include "app/last_game.h"
 #include "app/owner_name.h"
-#include "app/text_encoding.h"
 #include "chess/move_text.h"
+#include "chess/text_encoding.h"
 
 namespace velmora::app {
 namespace {
@@ -86,7 +86,7 @@ void CChessApp::LoadCatalogAndSettings() {
     // The database that was current when the program closed; one that is
     // gone leaves none open, without a message.
     if (!config_.databaseName.empty())
-        currentDatabase_.OpenDatabase(EncodeUtf8(config_.databaseName));
+        currentDatabase_.OpenDatabase(chess::EncodeUtf8(config_.databaseName));
 }
 
 void CChessApp::OpenDatabaseOfCommandLine(const CommandLine& commandLine) {
@@ -107,7 +107,7 @@ void CChessApp::CloseSequence() {
     config_.positionHash = static_cast<std::int32_t>(game_.position.PositionKey());
     config_.clockSide1Ms = shell_.ClockUsedMs(chess::White);
     config_.clockSide0Ms = shell_.ClockUsedMs(chess::Black);
-    config_.databaseName = DecodeText(currentDatabase_.fileName);
+    config_.databaseName = chess::DecodeText(currentDatabase_.fileName);
     config_.Save();
 
     const std::filesystem::path lastGame = paths_.Data(kLastGameFileName);

@@ -8,7 +8,7 @@ namespace velmora::app {
 namespace {
 
 // One row per DesktopText, one column per MenuBar (in its order).
-const std::array<std::array<std::u16string, 7>, 15> kTexts = {{
+const std::array<std::array<std::u16string, 7>, 18> kTexts = {{
     // CopyPosition
     {{u"Copy Position", u"Stellung kopieren", u"Copiar posición", u"Copier la position",
       u"Copia posizione", u"Stelling kopiëren", u"Kopiera ställning"}},
@@ -55,6 +55,31 @@ const std::array<std::array<std::u16string, 7>, 15> kTexts = {{
       u"%s n'est pas encore disponible dans cette version.",
       u"%s non è ancora disponibile in questa versione.",
       u"%s is in deze versie nog niet beschikbaar.", u"%s finns inte i den här versionen än."}},
+    // OnlinePage
+    {{u"Online", u"Online", u"En línea", u"En ligne", u"Online", u"Online", u"Online"}},
+    // OnlineHost
+    {{u"Address of the online service (host or host:port)",
+      u"Adresse des Online-Dienstes (Rechner oder Rechner:Port)",
+      u"Dirección del servicio en línea (servidor o servidor:puerto)",
+      u"Adresse du service en ligne (hôte ou hôte:port)",
+      u"Indirizzo del servizio online (host o host:porta)",
+      u"Adres van de onlinedienst (host of host:poort)",
+      u"Adress till onlinetjänsten (värd eller värd:port)"}},
+    // OnlineHostInvalid
+    {{u"This is not an address of the online service. Enter a host name or IP address, "
+      u"optionally followed by a colon and a port, for example 127.0.0.1:8620.",
+      u"Das ist keine Adresse des Online-Dienstes. Geben Sie einen Rechnernamen oder eine "
+      u"IP-Adresse ein, wahlweise mit Doppelpunkt und Port, zum Beispiel 127.0.0.1:8620.",
+      u"Esta no es una dirección del servicio en línea. Escriba un nombre de servidor o una "
+      u"dirección IP, si quiere seguida de dos puntos y un puerto, por ejemplo 127.0.0.1:8620.",
+      u"Ce n'est pas une adresse du service en ligne. Saisissez un nom d'hôte ou une adresse IP, "
+      u"éventuellement suivi de deux-points et d'un port, par exemple 127.0.0.1:8620.",
+      u"Questo non è un indirizzo del servizio online. Inserisci un nome host o un indirizzo IP, "
+      u"eventualmente seguito da due punti e da una porta, per esempio 127.0.0.1:8620.",
+      u"Dit is geen adres van de onlinedienst. Voer een hostnaam of IP-adres in, eventueel "
+      u"gevolgd door een dubbele punt en een poort, bijvoorbeeld 127.0.0.1:8620.",
+      u"Det här är ingen adress till onlinetjänsten. Ange ett värdnamn eller en IP-adress, "
+      u"eventuellt följd av kolon och en port, till exempel 127.0.0.1:8620."}},
 }};
 
 }  // namespace

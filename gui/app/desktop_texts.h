@@ -27,6 +27,9 @@ enum class DesktopText {
     ClockView,
     EngineInfoView,
     NotAvailableYet,  // one %s: the command's name
+    OnlinePage,       // the options page of the online service
+    OnlineHost,       // its one field
+    OnlineHostInvalid,
 };
 
 const std::u16string& Text(DesktopText text, MenuBar language);

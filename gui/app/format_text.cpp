@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
+#include "chess/text_narrowing.h"
 
 namespace velmora::app {
 namespace {
@@ -88,7 +89,7 @@ std::u16string FormatInt(const Conversion& conv, int value) {
     char buffer[2 * kMaxFieldSize + 16];
     const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) return {};
-    return WidenAscii(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
+    return chess::WidenText(std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
 }
 
 std::u16string FormatString(const Conversion& conv, std::u16string_view text) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 
 namespace velmora::app {
 namespace {
@@ -26,7 +26,7 @@ LanguageChoice ListLanguages(const std::filesystem::path& programDirectory) {
     for (const auto& entry : std::filesystem::directory_iterator(programDirectory, error)) {
         std::error_code typeError;
         if (!entry.is_regular_file(typeError)) continue;
-        const std::u16string fileName = DecodeText(entry.path().filename().string());
+        const std::u16string fileName = chess::DecodeText(entry.path().filename().string());
         const std::u16string lower = LowerAscii(fileName);
         if (!lower.ends_with(u".msg")) continue;
         const std::u16string name = fileName.substr(0, lower.find(u".msg"));

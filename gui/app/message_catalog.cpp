@@ -3,7 +3,8 @@
 #include "app/english_messages.h"
 #include "app/file_io.h"
 #include "app/file_names.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
+#include "chess/text_narrowing.h"
 
 namespace velmora::app {
 namespace {
@@ -43,9 +44,9 @@ std::vector<std::u16string> MessageCatalog::LoadFromBytes(std::string_view bytes
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     // One decision for the whole file: a file is written in one encoding, and
     // a single stray byte must not turn the rest into mojibake line by line.
-    const bool utf8 = IsValidUtf8(bytes);
+    const bool utf8 = chess::IsValidUtf8(bytes);
     const auto decode = [utf8](std::string_view text) {
-        return utf8 ? DecodeText(text) : DecodeWindows1252(text);
+        return utf8 ? chess::DecodeText(text) : chess::DecodeWindows1252(text);
     };
 
     while (!bytes.empty()) {
@@ -88,7 +89,7 @@ std::vector<std::u16string> MessageCatalog::LoadFromBytes(std::string_view bytes
         if (!texts_[i].empty()) continue;
         missing = true;
         const auto name = KeyName(static_cast<MessageKey>(i));
-        diagnostics.push_back(Quoted(u"Message \"", WidenAscii(name), u"\" not found!"));
+        diagnostics.push_back(Quoted(u"Message \"", chess::WidenText(name), u"\" not found!"));
     }
     if (missing) diagnostics.push_back(u"Not all messages loaded!");
     return diagnostics;

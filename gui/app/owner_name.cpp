@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 
 namespace velmora::app {
 namespace {
@@ -41,7 +41,7 @@ std::u16string NameFromEntry(Lookup lookup) {
 }  // namespace
 
 std::u16string OwnerNameFromGecos(std::string_view gecos) {
-    return DecodeText(gecos.substr(0, gecos.find(',')));
+    return chess::DecodeText(gecos.substr(0, gecos.find(',')));
 }
 
 std::u16string ReadOwnerName(uid_t user) {

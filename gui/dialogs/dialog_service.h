@@ -14,6 +14,7 @@
 #include "chess/gui_position.h"
 #include "database/game_database.h"
 #include "database/search_filter.h"
+#include "enginecontrol/level.h"
 #include "game/chess_game.h"
 #include "game/game_header.h"
 #include "game/game_services.h"
@@ -24,13 +25,13 @@ namespace velmora::dialogs {
 // games, search and switch to another database on `database`.
 struct SelectGameRequest {
     database::GameDatabase& database;
-    std::array<std::int32_t, 4> flags;         // the Nr., Date, Event, Result boxes
+    std::array<bool, 4> flags;                 // the Nr., Date, Event, Result boxes
     std::array<std::int32_t, 5> columnWidths;  // of the list
 };
 struct SelectGameResult {
     bool accepted = false;
     std::int32_t game = 0;                       // the game chosen in `database`
-    std::array<std::int32_t, 4> flags{};         // kept only on OK
+    std::array<bool, 4> flags{};                 // kept only on OK
     std::array<std::int32_t, 5> columnWidths{};  // kept however the dialog closed
 };
 
@@ -67,14 +68,20 @@ struct GameDetailsResult {
 // Options: the settings as the pages show them; what OK changed.
 struct OptionsRequest {
     const app::AppConfig& config;
+    const enginecontrol::CLevel& level;  // the game's
     game::PlayMode playMode = game::CompHuman;
+    // Caps above the handheld's 16 MB are offered up to this size.
+    std::int32_t affordableHashKB = 0;
+    std::string onlineHost;  // the online service's address, "host:port"
 };
 struct OptionsResult {
     bool accepted = false;
-    bool changed = false;  // some page was touched
+    bool changed = false;  // one of the Board, Input, Engine and Level pages was touched
     std::int32_t startPage = 0;
     game::PlayMode playMode = game::CompHuman;
-    std::optional<app::AppConfig> settings;  // the pages' values, when changed
+    std::optional<app::AppConfig> settings;      // the pages' values, when changed
+    std::optional<enginecontrol::CLevel> level;  // when the Level page was changed
+    std::optional<std::string> onlineHost;       // a new valid address, "host:port"
 };
 
 // The About box.

@@ -11,14 +11,15 @@
 #include <QVBoxLayout>
 
 #include "app/desktop_texts.h"
+#include "chess/text_encoding.h"
 #include "dialogs/about_dlg.h"
 #include "dialogs/language_dlg.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/options_dlg.h"
 #include "dialogs/promotion_dlg.h"
 #include "dialogs/setup_position_dlg.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
-#include "game/text_codec.h"
 
 namespace velmora::dialogs {
 namespace {
@@ -69,11 +70,9 @@ GameDetailsResult QtDialogService::GameDetails(const GameDetailsRequest& request
 }
 
 OptionsResult QtDialogService::Options(const OptionsRequest& request) {
-    NotAvailable(catalog_.Text(MessageKey::EditOptions));
-    OptionsResult result;
-    result.startPage = request.config.optionsStartPage;
-    result.playMode = request.playMode;
-    return result;
+    COptionsDlg dialog(request, catalog_, art_, parent_);
+    dialog.exec();
+    return dialog.Result();
 }
 
 std::optional<chess::GuiPosition> QtDialogService::SetupPosition(
@@ -143,7 +142,7 @@ bool QtDialogService::EditComment(game::GameTree& tree, game::MoveNode& node) {
     auto* text = new QPlainTextEdit(&dialog);
     text->setObjectName(QStringLiteral("commentText"));
     text->setAccessibleName(Text(MessageKey::Text));
-    text->setPlainText(Q(game::DecodeGameText(edit.comment)));
+    text->setPlainText(Q(chess::DecodeText(edit.comment)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -151,7 +150,7 @@ bool QtDialogService::EditComment(game::GameTree& tree, game::MoveNode& node) {
     layout->addWidget(text);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return false;
-    edit.comment = game::EncodeGameText(text->toPlainText().toStdU16String());
+    edit.comment = chess::EncodeUtf8(text->toPlainText().toStdU16String());
     game::ApplyCommentEdit(tree, node, edit);
     return true;
 }

@@ -1,6 +1,6 @@
 // The dialogs as the program shows them. The small ones are here in a simple
 // form (the Add Move question, the line list, the comment, the file
-// dialogs); the database dialogs, the options and online search say that
+// dialogs); the database dialogs and online search say that
 // they are not in this version yet until their windows replace these
 // methods' bodies.
 #pragma once

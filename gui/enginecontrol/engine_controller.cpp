@@ -115,7 +115,7 @@ std::int32_t EngineController::Start(const std::filesystem::path& engineDirector
 
 void EngineController::SendParameters() {
     if (!engineRunning_) return;
-    auto flag = [](std::int32_t on) { return on ? "true" : "false"; };
+    auto flag = [](bool on) { return on ? "true" : "false"; };
     engine_.SetParam("Ponder", flag(config_.permanentBrain));
     engine_.SetParam("Prefer Open Positions", flag(config_.preferOpen));
     engine_.SetParam("Keep Hash Tables", flag(config_.learning));
@@ -124,17 +124,27 @@ void EngineController::SendParameters() {
     engine_.SetParam("Opening Book", std::to_string(config_.openingBook).c_str());
 }
 
+std::int32_t EngineController::AffordableHashKB() const {
+    return ComputeHashKB(MaximumHashKB);
+}
+
+std::int32_t EngineController::SendHashSize(std::int32_t kb) {
+    if (kb <= LargestHashKBOption) {
+        engine_.SetParam("HashKB", std::to_string(kb).c_str());
+        return kb;
+    }
+    const std::int32_t mb = std::min(kb, MaximumHashKB) / 1024;
+    engine_.SetParam("Hash", std::to_string(mb).c_str());
+    return mb * 1024;
+}
+
 void EngineController::SetMaximumHash(std::int32_t maxKB) {
     if (!engineRunning_) return;
     if (hashKB_ > maxKB) {
-        hashKB_ = maxKB;
-        engine_.SetParam("HashKB", std::to_string(maxKB).c_str());
+        hashKB_ = SendHashSize(maxKB);
     } else if (hashKB_ < maxKB) {
         const std::int32_t kb = ComputeHashKB(maxKB);
-        if (kb != hashKB_) {
-            hashKB_ = kb;
-            engine_.SetParam("HashKB", std::to_string(kb).c_str());
-        }
+        if (kb != hashKB_) hashKB_ = SendHashSize(kb);
     }
 }
 

@@ -80,8 +80,12 @@ class EngineController {
     // while no search runs.
     void SendParameters();
     // The hash cap changed to `maxKB`: shrink to it, or grow as far as the
-    // free memory allows. Only while no search runs.
+    // free memory allows. Only while no search runs. Sizes above what the
+    // engine's "HashKB" option takes go by its "Hash" option, in whole MB.
     void SetMaximumHash(std::int32_t maxKB);
+    // The largest hash the free memory would allow now, counting the hash
+    // the engine holds as free (what the options offer as caps).
+    std::int32_t AffordableHashKB() const;
 
     // Asks the worker to think (play the side to move), analyse or ponder
     // (on the expected move); `threat` analyses the position with the sides
@@ -153,6 +157,8 @@ class EngineController {
     // its search began (the engine clears both at the start).
     void ResendPending();
     std::int32_t ComputeHashKB(std::int32_t maxKB) const;
+    // Resizes the engine's hash to about `kb`; the size it takes.
+    std::int32_t SendHashSize(std::int32_t kb);
     enum class JobRefused { None, IllegalExchange, NoExpectedMove };
     JobRefused BuildJob(EngineState type, bool threat, SearchJob& job);
     void ClearResultsLocked();

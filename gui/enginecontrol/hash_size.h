@@ -7,6 +7,10 @@
 namespace velmora::enginecontrol {
 
 inline constexpr std::int32_t MinimumHashKB = 512;
+// The largest hash the engine takes: its "Hash" option's 4096 MB.
+inline constexpr std::int32_t MaximumHashKB = 4096 * 1024;
+// Its "HashKB" option takes sizes up to this; larger ones go by "Hash" in MB.
+inline constexpr std::int32_t LargestHashKBOption = 16384;
 
 // Two thirds of the free memory beyond 1 MB, counting the hash the engine
 // already holds as free; at least MinimumHashKB, at most `maxKB`.

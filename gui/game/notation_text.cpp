@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "chess/text_encoding.h"
 #include "chess/text_narrowing.h"
 #include "game/nag_table.h"
-#include "game/text_codec.h"
 
 namespace velmora::game {
 
@@ -89,13 +89,13 @@ class DisplaySink {
         if (!node.comment.empty()) {
             Append(" ");
             Run(Length(), CommentColour);
-            text_ += DecodeGameText(node.comment);
+            text_ += chess::DecodeText(node.comment);
         }
         Append(" ");
     }
     void RootComment(const std::string& comment) {
         Run(Length(), CommentColour);
-        text_ += DecodeGameText(comment);
+        text_ += chess::DecodeText(comment);
         Append(" ");
     }
     void PreComment(const std::string& comment) { RootComment(comment); }

@@ -3,7 +3,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
+#include "chess/text_narrowing.h"
 #include "online/position_code.h"
 
 namespace velmora::online {
@@ -13,7 +14,7 @@ namespace {
 using database::SearchFilter;
 
 std::u16string Number(int value) {
-    return app::WidenAscii(std::to_string(value));
+    return chess::WidenText(std::to_string(value));
 }
 
 // Joins the pieces by appending (operator+ on a literal and a temporary
@@ -26,7 +27,7 @@ std::u16string Join(std::initializer_list<std::u16string_view> pieces) {
 
 // The value of a name term: escaped, blanks turned into wildcards.
 std::u16string NameValue(const std::string& name) {
-    std::u16string value = EscapeFilterValue(app::DecodeText(name));
+    std::u16string value = EscapeFilterValue(chess::DecodeText(name));
     for (char16_t& c : value)
         if (c == u' ') c = u'*';
     return value;

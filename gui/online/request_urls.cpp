@@ -1,6 +1,6 @@
 #include "online/request_urls.h"
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "online/check_code.h"
 #include "online/online_protocol.h"
 #include "online/percent_encoding.h"
@@ -12,7 +12,7 @@ std::string SearchRequestTarget(std::u16string_view filterText) {
     target += '?';
     target += protocol::SearchQueryPrefix;
     target += RequestCheckCode(filterText);
-    target += PercentEncode(app::EncodeUtf8(filterText));
+    target += PercentEncode(chess::EncodeUtf8(filterText));
     target += protocol::SearchQuerySuffix;
     return target;
 }

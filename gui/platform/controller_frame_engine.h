@@ -12,8 +12,7 @@ namespace velmora::platform {
 
 class ControllerFrameEngine final : public views::FrameEngine {
   public:
-    ControllerFrameEngine(enginecontrol::EngineController& controller,
-                          const enginecontrol::CLevel& level)
+    ControllerFrameEngine(enginecontrol::EngineController& controller, enginecontrol::CLevel& level)
         : controller_(controller), level_(level) {}
 
     int State() const override { return controller_.State(); }
@@ -34,10 +33,13 @@ class ControllerFrameEngine final : public views::FrameEngine {
     void SendParameters() override { controller_.SendParameters(); }
     void SetMaximumHash(std::int32_t maxKB) override { controller_.SetMaximumHash(maxKB); }
     int LevelType() const override { return level_.levelType; }
+    std::int32_t AffordableHashKB() const override { return controller_.AffordableHashKB(); }
+    const enginecontrol::CLevel& Level() const override { return level_; }
+    void SetLevel(const enginecontrol::CLevel& level) override { level_.SetWords(level.Words()); }
 
   private:
     enginecontrol::EngineController& controller_;
-    const enginecontrol::CLevel& level_;
+    enginecontrol::CLevel& level_;
 };
 
 class GameClockReadout final : public views::ClockReadout {

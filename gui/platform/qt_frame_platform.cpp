@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/online_host_setting.h"
 #include "platform/painted_wait.h"
 
 namespace velmora::platform {
@@ -27,6 +28,14 @@ bool QtFramePlatform::OpenHelp(const std::filesystem::path& page, const std::str
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.string()));
     url.setFragment(QString::fromStdString(anchor));
     return QDesktopServices::openUrl(url);
+}
+
+std::string QtFramePlatform::OnlineHost() const {
+    return StoredOnlineHost();
+}
+
+void QtFramePlatform::SetOnlineHost(const std::string& authority) {
+    StoreOnlineHost(authority);
 }
 
 }  // namespace velmora::platform

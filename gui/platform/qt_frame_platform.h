@@ -17,6 +17,8 @@ class QtFramePlatform : public views::FramePlatform {
     void Beep() override;
     void PlaySound(const std::string& name) override;
     bool OpenHelp(const std::filesystem::path& page, const std::string& anchor) override;
+    std::string OnlineHost() const override;
+    void SetOnlineHost(const std::string& authority) override;
 
   private:
     QtSoundPlayer sounds_;

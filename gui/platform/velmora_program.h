@@ -42,6 +42,7 @@ class VelmoraProgram : public app::AppShell {
     views::CMainFrame* Frame() const { return frame_.get(); }
     dialogs::QtDialogService& Dialogs() { return dialogs_; }
     const views::FrameEngine& Engine() const { return engine_; }
+    enginecontrol::CLevel& Level() { return level_; }
 
     // AppShell
     bool InitNetwork() override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chess/gui_move.h"
+#include "enginecontrol/level.h"
 
 namespace velmora::views {
 
@@ -68,6 +69,13 @@ class FrameEngine {
     // The settings changed: the engine options again, and the hash cap.
     virtual void SendParameters() = 0;
     virtual void SetMaximumHash(std::int32_t maxKB) = 0;
+    // The largest hash cap the free memory allows now, in KB (the options
+    // offer caps up to it).
+    virtual std::int32_t AffordableHashKB() const = 0;
+    // The game's level, which the next request hands to the engine; set only
+    // while no search runs.
+    virtual const enginecontrol::CLevel& Level() const = 0;
+    virtual void SetLevel(const enginecontrol::CLevel& level) = 0;
     // The game level's type (1 blitz, 2 average time, 3 easy, 4 time
     // controls): the coach is more tolerant at the easy level.
     virtual int LevelType() const = 0;

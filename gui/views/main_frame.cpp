@@ -267,7 +267,7 @@ void CMainFrame::UpdateCommandStates() {
     Action(ID_TOOL_FORWARD)->setEnabled(hasNext);
     Action(ID_TOOL_ANALYSIS)->setChecked(state == kEngineAnalysing);
     Action(ID_TOOL_LAYOUT)->setChecked(context_.config.layoutMode == 1);
-    Action(ID_TOOL_FLIP_BOARD)->setChecked(context_.config.flipBoard == 1);
+    Action(ID_TOOL_FLIP_BOARD)->setChecked(context_.config.flipBoard);
 }
 
 // --- posted messages ---------------------------------------------------------

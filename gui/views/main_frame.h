@@ -117,6 +117,10 @@ class CMainFrame : public QMainWindow,
         bool OpenHelp(const std::filesystem::path& page, const std::string& anchor) override {
             return platform_.OpenHelp(page, anchor);
         }
+        std::string OnlineHost() const override { return platform_.OnlineHost(); }
+        void SetOnlineHost(const std::string& authority) override {
+            platform_.SetOnlineHost(authority);
+        }
 
       private:
         CMainFrame& frame_;

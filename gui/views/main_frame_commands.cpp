@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/file_names.h"
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "database/game_io.h"
 #include "game/pgn_reader.h"
 #include "game/pgn_writer.h"
@@ -193,9 +193,14 @@ void CMainFrame::StopReplay() {
 void CMainFrame::Options() {
     game::ChessGame& game = context_.game;
     app::AppConfig& config = context_.config;
-    const dialogs::OptionsResult result = context_.dialogs.Options({config, game.playMode});
+    const dialogs::OptionsRequest request{config, context_.engine.Level(), game.playMode,
+                                          context_.engine.AffordableHashKB(),
+                                          context_.platform.OnlineHost()};
+    const dialogs::OptionsResult result = context_.dialogs.Options(request);
     if (!result.accepted) return;
     config.optionsStartPage = result.startPage;
+    // The address lives in the desktop settings, apart from the pages below.
+    if (result.onlineHost) context_.platform.SetOnlineHost(*result.onlineHost);
     if (!result.changed || !result.settings) return;
     context_.engine.Stop();
     const app::AppConfig& chosen = *result.settings;
@@ -224,6 +229,7 @@ void CMainFrame::Options() {
     mainView_->Board()->ReloadPieces();
     mainView_->Board()->ReloadBoard();
     if (config.maxHashMB != oldHashMB) context_.engine.SetMaximumHash(config.maxHashMB * 1024);
+    if (result.level) context_.engine.SetLevel(*result.level);
     context_.engine.SendParameters();
     Refresh(true);
     RestartAnalysisInAnalyse();
@@ -247,7 +253,7 @@ void CMainFrame::Help() {
          {context_.catalog.Text(MessageKey::HelpFileLanguage),
           context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.htp")}) {
         if (!app::IsBareFileName(name)) continue;
-        const std::string file = app::EncodeUtf8(name);
+        const std::string file = chess::EncodeUtf8(name);
         candidates.push_back(context_.assetsDirectory / "help" / file);
         candidates.push_back(context_.assetsDirectory / file);
     }
@@ -262,7 +268,7 @@ void CMainFrame::Help() {
 
 void CMainFrame::About() {
     dialogs::AboutInfo info;
-    info.productName = app::DecodeText(app::VersionText());
+    info.productName = chess::DecodeText(app::VersionText());
     while (!info.productName.empty() && info.productName.back() == u'\n')
         info.productName.pop_back();
     info.hashText = context_.catalog.Format(MessageKey::HashSize, context_.engine.HashKB());
@@ -355,7 +361,7 @@ void CMainFrame::SwitchLayout() {
 }
 
 void CMainFrame::FlipBoard() {
-    context_.config.flipBoard = context_.config.flipBoard ? 0 : 1;
+    context_.config.flipBoard = !context_.config.flipBoard;
     Refresh(true);
 }
 

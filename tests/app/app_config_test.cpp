@@ -62,7 +62,7 @@ void Customise(AppConfig& config) {
     config.learning = 0;
     config.preferOpen = 0;
     config.saveEnergy = 1;
-    config.maxHashMB = 16;
+    config.maxHashMB = 1024;  // a desktop-sized cap survives too
     config.optionsStartPage = 3;
     config.animationSpeed = 50;
     config.newMoveMode = 2;
@@ -251,7 +251,7 @@ TEST_F(AppConfigTest, OutOfRangeFieldsTakeTheirDefaults) {
         {15, 4, [](const AppConfig& c) { return c.newMoveMode; }, 0},
         {16, 5, [](const AppConfig& c) { return c.openingBook; }, 2},
         {17, 0, [](const AppConfig& c) { return c.replaySpeedMs; }, 1200},
-        {18, 4, [](const AppConfig& c) { return c.optionsStartPage; }, 0},
+        {18, 5, [](const AppConfig& c) { return c.optionsStartPage; }, 0},
         {19, 0, [](const AppConfig& c) { return c.gameListColumnWidths[0]; }, 30},
         {23, 100000, [](const AppConfig& c) { return c.gameListColumnWidths[4]; }, 38},
         {24, 3, [](const AppConfig& c) { return c.gameListFlags[0]; }, 1},

@@ -8,7 +8,8 @@
 
 #include "app/board_theme.h"
 #include "app/language_files.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
+#include "chess/text_narrowing.h"
 #include "support/temp_dir.h"
 
 namespace velmora::app {
@@ -36,7 +37,7 @@ std::string CompleteFile(std::initializer_list<MessageKey> leftOut = {},
 }
 
 std::u16string U(std::string_view utf8) {
-    return DecodeText(utf8);
+    return chess::DecodeText(utf8);
 }
 
 TEST(MessageCatalogTest, CompleteFileLoadsWithoutDiagnosticsInEitherLineEnd) {
@@ -116,7 +117,7 @@ TEST(MessageCatalogTest, LaterLinesReplaceEarlierOnesAndLongValuesLoadWhole) {
     MessageCatalog catalog;
     EXPECT_TRUE(
         catalog.LoadFromBytes(CompleteFile() + "ThanksTo,\"" + longValue + "\"\r\n").empty());
-    EXPECT_EQ(catalog.Text(MessageKey::ThanksTo), WidenAscii(longValue));
+    EXPECT_EQ(catalog.Text(MessageKey::ThanksTo), chess::WidenText(longValue));
     // A later empty value also replaces, and the key is then missing.
     MessageCatalog emptied;
     const Diagnostics diagnostics = emptied.LoadFromBytes(CompleteFile() + "ThanksTo,\"\"\n");
@@ -136,9 +137,10 @@ TEST(MessageCatalogTest, TextIsUtf8WhenValidElseWindows1252) {
     EXPECT_EQ(cp1252.Text(MessageKey::BishopChar), u"L\u00e4ufer \u20ac \u0153");
 
     EXPECT_EQ(U("\xF0\x9F\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(DecodeText("\xC0\xAF"), u"\u00c0\u00af");            // overlong UTF-8 is not UTF-8
-    EXPECT_EQ(DecodeText("\xED\xA0\x80"), u"\u00ed\u00a0\u20ac");  // nor is an encoded surrogate
-    EXPECT_EQ(EncodeUtf8(u"L\u00e4ufer \U0001F600"), "L\xC3\xA4ufer \xF0\x9F\x98\x80");
+    EXPECT_EQ(chess::DecodeText("\xC0\xAF"), u"\u00c0\u00af");  // overlong UTF-8 is not UTF-8
+    EXPECT_EQ(chess::DecodeText("\xED\xA0\x80"),
+              u"\u00ed\u00a0\u20ac");  // nor is an encoded surrogate
+    EXPECT_EQ(chess::EncodeUtf8(u"L\u00e4ufer \U0001F600"), "L\xC3\xA4ufer \xF0\x9F\x98\x80");
 }
 
 TEST(MessageCatalogTest, HelpFilesMustBeBareFileNames) {
@@ -228,7 +230,7 @@ TEST(MessageCatalogTest, FormatTextParsesAndFillsConversions) {
         {u"%c", std::nullopt},
     };
     for (const Parse& p : parses)
-        EXPECT_EQ(ParseConversions(p.format), p.kinds) << EncodeUtf8(p.format);
+        EXPECT_EQ(ParseConversions(p.format), p.kinds) << chess::EncodeUtf8(p.format);
 
     EXPECT_EQ(FormatText(u"[%5d|%-5d|%05d|%+d]", {42, 42, -42, 7}), u"[   42|42   |-0042|+7]");
     EXPECT_EQ(FormatText(u"[%6s|%-6s|%.2s]", {u"ab", u"cd", u"efgh"}), u"[    ab|cd    |ef]");

@@ -9,7 +9,7 @@
 #include "app/app_config.h"
 #include "app/english_messages.h"
 #include "app/message_catalog.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 
 namespace velmora::app {
 namespace {
@@ -113,7 +113,7 @@ TEST(ReaderFuzzTest, MessageReaderSurvivesDamagedFiles) {
         ASSERT_EQ(closing, empty > 0);
         // Formatting never uses a mismatching text.
         const std::u16string formatted = catalog.Format(MessageKey::HashSize, 512);
-        ASSERT_NE(formatted.find(u"512"), std::u16string::npos) << EncodeUtf8(formatted);
+        ASSERT_NE(formatted.find(u"512"), std::u16string::npos) << chess::EncodeUtf8(formatted);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "app/english_messages.h"
 #include "app/file_names.h"
 #include "app/message_catalog.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "support/temp_dir.h"
 
 namespace velmora::app {
@@ -33,12 +33,12 @@ TEST(ShippedMessagesTest, EveryFileLoadsCompletelyWithUsableTexts) {
         sawEnglish |= file.filename() == "English.msg";
         MessageCatalog catalog;
         const auto diagnostics = catalog.Load(file);
-        for (const auto& d : diagnostics) ADD_FAILURE() << EncodeUtf8(d);
+        for (const auto& d : diagnostics) ADD_FAILURE() << chess::EncodeUtf8(d);
         for (std::size_t i = 0; i < kMessageKeyCount; ++i) {
             const auto key = static_cast<MessageKey>(i);
             EXPECT_FALSE(catalog.Text(key).empty()) << KeyName(key);
             EXPECT_TRUE(catalog.FormatMatches(key))
-                << KeyName(key) << ": " << EncodeUtf8(catalog.Text(key));
+                << KeyName(key) << ": " << chess::EncodeUtf8(catalog.Text(key));
         }
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFile)));
         EXPECT_TRUE(IsBareFileName(catalog.Text(MessageKey::HelpFileLanguage)));

@@ -36,7 +36,9 @@ PerftResult RunPerft(UciProcess& uci, const std::string& position, int depth) {
     uci.Send(position);
     uci.Send("go perft " + std::to_string(depth));
     PerftResult result;
-    for (const std::string& line : uci.ReadUntil("Nodes searched:")) {
+    // Only a hang fails here: a sanitizer build on a loaded machine takes
+    // tens of seconds for the deeper counts.
+    for (const std::string& line : uci.ReadUntil("Nodes searched:", 300000)) {
         size_t colon = line.find(": ");
         if (line.rfind("Nodes searched: ", 0) == 0) {
             result.total = std::stoull(line.substr(16));

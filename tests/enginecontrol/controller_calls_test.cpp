@@ -96,6 +96,27 @@ TEST_F(ControllerCallsTest, MaximumHashShrinksAtOnceAndGrowsAsFarAsMemoryAllows)
     EXPECT_EQ(engine.Calls(), (Calls{"param HashKB=4096", "param HashKB=6144"}));
 }
 
+TEST_F(ControllerCallsTest, CapsAboveSixteenMegabytesGoByTheHashOptionInWholeMegabytes) {
+    config.maxHashMB = 8;
+    Start();
+    engine.ClearCalls();
+    memory.bytes = std::uint64_t{1} << 34;  // plenty
+    controller.SetMaximumHash(64 * 1024);
+    EXPECT_EQ(controller.HashKB(), 64 * 1024);
+    // Less to have than the cap: two thirds of (free - 1 MB + held), rounded
+    // down to whole MB.
+    memory.bytes = 31 * 1024 * 1024;
+    controller.SetMaximumHash(1024 * 1024);
+    const std::int32_t expectedKB = ((31 * 1024 - 1024 + 64 * 1024) * 2 / 3) / 1024 * 1024;
+    EXPECT_EQ(controller.HashKB(), expectedKB);
+    controller.SetMaximumHash(8192);  // back below: by kilobytes again
+    EXPECT_EQ(engine.Calls(),
+              (Calls{"param Hash=64", "param Hash=" + std::to_string(expectedKB / 1024),
+                     "param HashKB=8192"}));
+    // What the options offer counts the held hash as free.
+    EXPECT_EQ(controller.AffordableHashKB(), (31 * 1024 - 1024 + 8192) * 2 / 3);
+}
+
 TEST_F(ControllerCallsTest, AThinkingRequestSendsTheGameLineAndTheLevel) {
     Start();
     level.SetBlitz(5, 2);

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "chess/text_encoding.h"
 #include "chess/text_narrowing.h"
 #include "game/comment_edit.h"
 #include "game/nag_table.h"
 #include "game/notation_text.h"
-#include "game/text_codec.h"
 #include "game_test_support.h"
 
 namespace velmora::game {
@@ -278,15 +278,15 @@ TEST(HeaderTexts, DatesElosTitlesAndResults) {
 }
 
 TEST(TextCodec, Utf8WhenValidElseWindows1252) {
-    EXPECT_EQ(DecodeGameText("R\xC3\xA9ti \xF0\x9F\x98\x80"), u"R\u00E9ti \U0001F600");
-    EXPECT_EQ(DecodeGameText("R\xE9ti \x93q\x94"), u"R\u00E9ti \u201Cq\u201D");
+    EXPECT_EQ(chess::DecodeText("R\xC3\xA9ti \xF0\x9F\x98\x80"), u"R\u00E9ti \U0001F600");
+    EXPECT_EQ(chess::DecodeText("R\xE9ti \x93q\x94"), u"R\u00E9ti \u201Cq\u201D");
     // Overlong and surrogate forms are not UTF-8.
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));
-    EXPECT_TRUE(IsValidUtf8("plain"));
+    EXPECT_FALSE(chess::IsValidUtf8("\xC0\xAF"));
+    EXPECT_FALSE(chess::IsValidUtf8("\xED\xA0\x80"));
+    EXPECT_FALSE(chess::IsValidUtf8("\xE2\x82"));
+    EXPECT_TRUE(chess::IsValidUtf8("plain"));
     const std::u16string typed = u"D\u00FCckstein \u0141ukasz \U0001F600";
-    EXPECT_EQ(DecodeGameText(EncodeGameText(typed)), typed);
+    EXPECT_EQ(chess::DecodeText(chess::EncodeUtf8(typed)), typed);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/message_keys.h"
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
 #include "chess/move_text.h"
+#include "chess/text_encoding.h"
 #include "game/chess_game.h"
 #include "game/pgn_line_reader.h"
 #include "game/pgn_reader.h"
@@ -120,7 +120,7 @@ class RecordingFrame : public OnlineFrame {
 };
 
 inline std::string Utf8(std::u16string_view text) {
-    return app::EncodeUtf8(text);
+    return chess::EncodeUtf8(text);
 }
 
 }  // namespace velmora::online::testing

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "online/check_code.h"
 #include "online/percent_encoding.h"
 #include "online/position_code.h"
@@ -231,7 +231,7 @@ TEST(QueryFilter, TypedNamesComeBackThroughAStrictReaderAndTheUrl) {
         const Node& either = tree->children[0];
         ASSERT_EQ(either.op, '|');
         ASSERT_EQ(either.children.size(), 2u);
-        const std::string expected = Utf8(app::DecodeText(name));
+        const std::string expected = Utf8(chess::DecodeText(name));
         EXPECT_EQ(either.children[0].attribute, "white");
         EXPECT_EQ(TypedName(either.children[0]), expected);
         EXPECT_EQ(either.children[1].attribute, "black");

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "filter.h"
 #include "online/check_code.h"
 #include "online/percent_encoding.h"
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The filter parser, then the matcher through a whole search.
     const server::FilterParse parse = server::ParseFilter(input);
-    const std::u16string text = app::DecodeText(input);
+    const std::u16string text = chess::DecodeText(input);
     const server::Reply search = service.Handle(online::SearchRequestTarget(text));
     CheckRefusal(search);
-    if (parse.Ok() && app::IsValidUtf8(input) && input.find('\0') == std::string_view::npos)
+    if (parse.Ok() && chess::IsValidUtf8(input) && input.find('\0') == std::string_view::npos)
         Require(search.status == 200, "a filter that parses is refused");
 
     // The position decoder: what it accepts, it would write the same way.

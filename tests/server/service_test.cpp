@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "online/check_code.h"
 #include "online/online_protocol.h"
 #include "online/percent_encoding.h"
@@ -19,7 +19,7 @@ using testing::Game;
 using testing::ServiceOf;
 
 std::string SearchTarget(const std::string& filterUtf8) {
-    return online::SearchRequestTarget(app::DecodeText(filterUtf8));
+    return online::SearchRequestTarget(chess::DecodeText(filterUtf8));
 }
 
 std::string TreeTarget(const std::string& fen) {

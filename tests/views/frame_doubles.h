@@ -52,6 +52,12 @@ class FakeEngine : public FrameEngine {
         calls.push_back("SetMaximumHash" + std::to_string(kb));
     }
     int LevelType() const override { return levelType; }
+    std::int32_t AffordableHashKB() const override { return affordableHashKB; }
+    const enginecontrol::CLevel& Level() const override { return level; }
+    void SetLevel(const enginecontrol::CLevel& chosen) override {
+        calls.emplace_back("SetLevel");
+        level = chosen;
+    }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -63,6 +69,8 @@ class FakeEngine : public FrameEngine {
     std::uint32_t request = 1;
     bool answered = false;
     int levelType = 2;
+    std::int32_t affordableHashKB = 16384;
+    enginecontrol::CLevel level;
     chess::GuiMove expected;
     EngineSnapshot snapshot;
     std::vector<std::string> calls;
@@ -81,11 +89,14 @@ class RecordingPlatform : public FramePlatform {
         helpPages.push_back(page.filename().string() + "#" + anchor);
         return true;
     }
+    std::string OnlineHost() const override { return onlineHost; }
+    void SetOnlineHost(const std::string& authority) override { onlineHost = authority; }
 
     std::vector<int> waits;
     int beeps = 0;
     std::vector<std::string> sounds;
     std::vector<std::string> helpPages;
+    std::string onlineHost = "127.0.0.1:8620";
 };
 
 class ScriptedDialogs : public dialogs::DialogService {
@@ -109,9 +120,9 @@ class ScriptedDialogs : public dialogs::DialogService {
         if (!result.accepted) result.header = request.header;
         return result;
     }
-    dialogs::OptionsResult Options(const dialogs::OptionsRequest&) override {
+    dialogs::OptionsResult Options(const dialogs::OptionsRequest& request) override {
         calls.emplace_back("Options");
-        return {};
+        return options ? options(request) : dialogs::OptionsResult{};
     }
     std::optional<chess::GuiPosition> SetupPosition(const chess::GuiPosition&) override {
         calls.emplace_back("SetupPosition");
@@ -160,6 +171,8 @@ class ScriptedDialogs : public dialogs::DialogService {
     }
 
     dialogs::SelectGameResult selectGame;
+    // What the options answer; unset, they are cancelled.
+    std::function<dialogs::OptionsResult(const dialogs::OptionsRequest&)> options;
     dialogs::GameDetailsResult gameDetails;
     std::optional<chess::GuiPosition> setupPosition;
     chess::PieceCode promotion = chess::Queen;

@@ -409,7 +409,7 @@ TEST_F(Commands, LayoutAndFlipToggleTheirSettingAndTheirButtons) {
     EXPECT_FALSE(frame->MainView()->EngineInfo()->isVisible());
 
     ClickTool(ID_TOOL_FLIP_BOARD);
-    EXPECT_EQ(config.flipBoard, 1);
+    EXPECT_TRUE(config.flipBoard);
     EXPECT_TRUE(frame->Action(ID_TOOL_FLIP_BOARD)->isChecked());
     // Flipped, e2 is near the top of the board: the move still works.
     UserMove(Sq("e2"), Sq("e4"));
@@ -451,7 +451,7 @@ TEST_F(Commands, LoadGameAsksForADatabaseListsItAndLoadNextGameFollows) {
     dialogs.selectGame.columnWidths = {40, 150, 100, 50, 40};
     Trigger(ID_FILE_LOAD_GAME);
     EXPECT_EQ(game.header.white, "B");
-    EXPECT_EQ(config.gameListFlags, (std::array<std::int32_t, 4>{0, 1, 1, 0}));
+    EXPECT_EQ(config.gameListFlags, (std::array<bool, 4>{false, true, true, false}));
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->Action(ID_FILE_LOAD_NEXT_GAME)->isEnabled());
     Trigger(ID_FILE_LOAD_NEXT_GAME);

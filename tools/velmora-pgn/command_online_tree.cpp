@@ -7,8 +7,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/text_encoding.h"
 #include "chess/fen_text.h"
+#include "chess/text_encoding.h"
 #include "online/download.h"
 #include "online/online_protocol.h"
 #include "online/position_code.h"
@@ -70,7 +70,7 @@ int RunOnlineTree(const Arguments& args) {
         std::cout << online::TreeMoveSan(load.statistics, load.statistics.entries[row], letters);
         for (int column = 1; column < online::TreeColumnCount; ++column)
             std::cout << '\t'
-                      << app::EncodeUtf8(
+                      << chess::EncodeUtf8(
                              online::TreeCellText(load.statistics, row, column, letters));
         std::cout << '\n';
     }

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/message_catalog.h"
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 #include "online_commands.h"
 
 namespace velmora::pgntool {
@@ -52,7 +52,7 @@ void TerminalRequestUi::ShowMessage(app::MessageKey key) {
 }
 
 void TerminalRequestUi::ShowText(std::u16string_view text) {
-    std::cerr << "velmora-pgn: " << command_ << ": " << app::EncodeUtf8(text) << "\n";
+    std::cerr << "velmora-pgn: " << command_ << ": " << chess::EncodeUtf8(text) << "\n";
 }
 
 }  // namespace velmora::pgntool

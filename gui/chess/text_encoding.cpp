@@ -1,9 +1,9 @@
-#include "app/text_encoding.h"
+#include "chess/text_encoding.h"
 
 #include <array>
 #include <cstdint>
 
-namespace velmora::app {
+namespace velmora::chess {
 namespace {
 
 // 0x80 to 0x9F in Windows-1252; the five unassigned bytes map to the C1
@@ -120,8 +120,4 @@ std::string EncodeUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string WidenAscii(std::string_view ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-}  // namespace velmora::app
+}  // namespace velmora::chess
