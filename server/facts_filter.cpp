@@ -53,6 +53,17 @@ Truth Not(Truth t) {
 
 }  // namespace
 
+std::uint8_t MatchingResults(const FilterNode& term) {
+    std::uint8_t results = 0;
+    for (int r = game::ResultWhiteWins; r <= game::ResultUnknown; ++r) {
+        const std::string_view text = game::ResultText(static_cast<game::GameResult>(r));
+        const bool match = term.op == FilterOp::Substring ? MatchesPieces(text, term.pieces)
+                                                          : Compare(term.op, text, term);
+        if (match) results |= static_cast<std::uint8_t>(1u << r);
+    }
+    return results;
+}
+
 FactsFilter::FactsFilter(const FilterNode& filter, const PositionIndex& index,
                          const TextPostings* postings)
     : index_(index), postings_(postings) {
@@ -97,12 +108,7 @@ FactsFilter::Node FactsFilter::Compile(const FilterNode& f) {
             node.texts[id] = match ? 1 : 0;
         }
     } else if (f.attribute == Attribute::Result) {
-        for (int r = game::ResultWhiteWins; r <= game::ResultUnknown; ++r) {
-            const std::string_view text = game::ResultText(static_cast<game::GameResult>(r));
-            const bool match = f.op == FilterOp::Substring ? MatchesPieces(text, f.pieces)
-                                                           : Compare(f.op, text, f);
-            if (match) node.results |= static_cast<std::uint8_t>(1u << r);
-        }
+        node.results = MatchingResults(f);
     } else if (f.attribute == Attribute::Position) {
         const auto code = f.op == FilterOp::Equal ? online::TextCode(f.value) : std::nullopt;
         if (code) {

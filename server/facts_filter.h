@@ -15,6 +15,10 @@
 
 namespace velmora::server {
 
+// The results (a bit per game::GameResult) a result term matches; a result
+// is never missing.
+std::uint8_t MatchingResults(const FilterNode& term);
+
 enum class Truth : std::uint8_t { False, True, Undefined };
 
 class FactsFilter {

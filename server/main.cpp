@@ -1,9 +1,11 @@
 // velmora-server: the online game search and opening tree of Velmora over
-// HTTP, from PGN databases opened read-only.
+// HTTP, from PGN databases opened read-only or from PostgreSQL; and
+// `velmora-server import`, which fills the PostgreSQL database.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +16,10 @@
 #include "http_server.h"
 #include "pgn_game_store.h"
 #include "position_index.h"
+#ifdef VELMORA_WITH_POSTGRES
+#include "postgres_game_store.h"
+#include "postgres_import.h"
+#endif
 #include "server_options.h"
 #include "service.h"
 
@@ -79,9 +85,56 @@ std::unique_ptr<PgnGameStore> OpenDatabase(const std::string& path, const Server
     return store;
 }
 
+std::atomic<bool> importStopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free);  // set from a signal handler
+
+void StopImport(int) {
+    importStopped = true;
+}
+
+int Import(const std::vector<std::string>& args) {
+    std::string error;
+    bool help = false;
+    const auto options = ParseImportOptions(args, help, error);
+    if (help) {
+        std::cout << ServerUsage;
+        return 0;
+    }
+    if (!options) {
+        std::cerr << "velmora-server import: " << error << "\n" << ServerUsage;
+        return 2;
+    }
+#ifndef VELMORA_WITH_POSTGRES
+    std::cerr << "velmora-server import: this velmora-server was built without PostgreSQL\n";
+    return 1;
+#else
+    // The first SIGINT or SIGTERM ends the import after rolling back the
+    // batch under way; a second one ends it at once (the database rolls it
+    // back all the same).
+    struct sigaction stop {};
+    stop.sa_handler = StopImport;
+    stop.sa_flags = SA_RESETHAND;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    const auto log = [](const std::string& line) { Log("import: " + line); };
+    switch (RunImport(*options, log, importStopped)) {
+        case ImportOutcome::Done:
+            return 0;
+        case ImportOutcome::Interrupted:
+            return 130;
+        default:
+            return 1;
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "import")
+        return Import(std::vector<std::string>(argv + 2, argv + argc));
     std::string error;
     const auto options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -101,6 +154,26 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<std::unique_ptr<GameStore>> stores;
+    if (options->postgres) {
+#ifndef VELMORA_WITH_POSTGRES
+        Log("this velmora-server was built without PostgreSQL");
+        return 1;
+#else
+        PostgresStoreOptions postgres;
+        postgres.connections = options->connections;
+        postgres.textTime = options->requestTime;
+        postgres.log = Log;
+        std::string description, why;
+        auto store = PostgresGameStore::Open(options->conninfo, postgres, description, why);
+        if (!store) {
+            Log("PostgreSQL: " + why);
+            return 1;
+        }
+        Log("PostgreSQL: " + description + ", " + std::to_string(options->connections) +
+            " connections at most");
+        stores.push_back(std::move(store));
+#endif
+    }
     for (const std::string& path : options->databases) {
         auto store = OpenDatabase(path, *options);
         if (!store) return 1;

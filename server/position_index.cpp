@@ -18,15 +18,10 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "chess/fen_text.h"
-#include "chess/text_encoding.h"
 #include "database/file_ops.h"
 #include "database/game_index.h"
 #include "game/chess_game.h"
-#include "game/pgn_line_reader.h"
-#include "game/pgn_reader.h"
-#include "online/position_code.h"
-#include "text_match.h"
+#include "game_reading.h"
 
 namespace velmora::server {
 
@@ -77,58 +72,12 @@ bool EntryBefore(const PositionEntry& a, const PositionEntry& b) {
 
 // --- reading the games ---------------------------------------------------------
 
-struct GameTexts {
-    std::string white, black, site, event, date;  // date already in its normal form
-};
-
 struct Part {
     std::vector<GameFacts> facts;  // text ids not yet filled in
     std::vector<GameTexts> texts;
     std::vector<PositionEntry> entries;
     bool readFailed = false;
 };
-
-std::string Normalised(std::string_view bytes) {
-    return FoldCase(chess::EncodeUtf8(chess::DecodeText(bytes)));
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// "YYYY.MM.DD" with "??" for an unknown month or day, and its order number;
-// empty when the year is not four digits.
-std::string NormalDate(std::string_view date, std::uint32_t& order) {
-    order = 0;
-    if (date.size() < 4 || !IsDigit(date[0]) || !IsDigit(date[1]) || !IsDigit(date[2]) ||
-        !IsDigit(date[3]))
-        return {};
-    std::string out(date.substr(0, 4));
-    std::uint32_t year = static_cast<std::uint32_t>(std::stoi(out));
-    std::uint32_t parts[2] = {0, 0};
-    std::size_t at = 4;
-    for (std::uint32_t& part : parts) {
-        out += '.';
-        if (at < date.size() && date[at] == '.') ++at;
-        std::size_t digits = 0;
-        std::uint32_t value = 0;
-        while (at < date.size() && IsDigit(date[at]) && digits < 2) {
-            value = value * 10 + static_cast<std::uint32_t>(date[at] - '0');
-            ++at;
-            ++digits;
-        }
-        if (digits > 0 && value > 0) {
-            out += static_cast<char>('0' + value / 10);
-            out += static_cast<char>('0' + value % 10);
-            part = value;
-        } else {
-            out += "??";
-            while (at < date.size() && date[at] != '.') ++at;
-        }
-    }
-    order = year * 10000 + std::min(parts[0], 99u) * 100 + std::min(parts[1], 99u);
-    return out;
-}
 
 bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
     text.resize(size);
@@ -143,42 +92,6 @@ bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
     return true;
 }
 
-// The distinct positions of the game's main line, first arrivals only. The
-// game was read to its end; its moves are played again on a plain board
-// from its start.
-void MainLineEntries(const game::ChessGame& chessGame, std::uint32_t gameNumber,
-                     std::vector<PositionEntry>& out) {
-    chess::GuiPosition p;
-    if (chessGame.header.fen.empty()) {
-        p.SetStartPosition();
-    } else if (!chess::ReadFen(p, chessGame.header.fen)) {
-        return;
-    }
-    std::vector<PositionEntry> line;
-    for (const game::MoveNode* node = &chessGame.tree.Root();; node = node->firstChild) {
-        const auto codes = online::BothPositionCodes(p);
-        if (!codes) break;
-        const game::MoveNode* next = node->firstChild;
-        const std::uint16_t move = next && !next->move.IsNull() ? PackMove(next->move) : NoNextMove;
-        PositionEntry entry;
-        entry.key = PlacementKey(codes->shortForm);
-        entry.game = gameNumber;
-        entry.packed = PositionEntry::Pack(move, PositionState(p), FullCodeCheck(codes->fullForm));
-        line.push_back(entry);
-        if (!next) break;
-        p.MakeMove(next->move);
-    }
-    const auto samePosition = [](const PositionEntry& a, const PositionEntry& b) {
-        return a.key == b.key && (a.packed >> 15) == (b.packed >> 15);
-    };
-    std::stable_sort(line.begin(), line.end(), [](const PositionEntry& a, const PositionEntry& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return (a.packed >> 15) < (b.packed >> 15);
-    });
-    line.erase(std::unique(line.begin(), line.end(), samePosition), line.end());
-    out.insert(out.end(), line.begin(), line.end());
-}
-
 void ReadGames(const std::string& pgnPath, const std::vector<std::uint64_t>& offsets,
                std::uint64_t pgnSize, std::size_t first, std::size_t last, Part& part,
                std::atomic<std::size_t>& done) {
@@ -188,6 +101,7 @@ void ReadGames(const std::string& pgnPath, const std::vector<std::uint64_t>& off
         return;
     }
     game::ChessGame chessGame;
+    GameReading reading;
     std::string text;
     for (std::size_t g = first; g < last; ++g) {
         const std::uint64_t begin = offsets[g];
@@ -196,22 +110,14 @@ void ReadGames(const std::string& pgnPath, const std::vector<std::uint64_t>& off
             part.readFailed = true;
             break;
         }
-        game::PgnLineReader reader(text);
-        game::LoadOptions options;
-        options.stayAtEnd = true;                    // the main line is played again below
-        game::LoadGame(chessGame, reader, options);  // what could be read counts, as in the program
-        const game::GameHeader& h = chessGame.header;
-        GameFacts facts;
+        ReadGame(text, static_cast<std::uint32_t>(g), chessGame, reading);
+        GameFacts facts = reading.facts;
         facts.offset = begin;
         facts.length = static_cast<std::uint32_t>(end - begin);
-        facts.whiteElo = h.whiteElo;
-        facts.blackElo = h.blackElo;
-        facts.result = static_cast<std::uint8_t>(h.result);
-        GameTexts texts{Normalised(h.white), Normalised(h.black), Normalised(h.site),
-                        Normalised(h.event), NormalDate(h.date, facts.dateOrder)};
         part.facts.push_back(facts);
-        part.texts.push_back(std::move(texts));
-        MainLineEntries(chessGame, static_cast<std::uint32_t>(g), part.entries);
+        part.texts.push_back(std::move(reading.texts));
+        for (const LinePosition& position : reading.positions)
+            part.entries.push_back(position.entry);
         done.fetch_add(1, std::memory_order_relaxed);
     }
     ::close(fd);

@@ -34,15 +34,20 @@ std::int64_t Performance(std::int64_t opponentSum, std::int64_t wins, std::int64
 
 // The game's text closed by one empty line.
 void AppendGame(std::string& body, std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '\t'))
-        text.remove_suffix(1);
+    text = AnswerTextOf(text);
     if (text.empty()) return;
     body += text;
     body += "\r\n\r\n";
 }
 
 }  // namespace
+
+std::string_view AnswerTextOf(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
 
 std::string TreeRecord(const std::string& san, const std::string& coordinates,
                        const MoveCounts& c) {

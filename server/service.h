@@ -43,6 +43,10 @@ class Service {
     ServiceOptions options_;
 };
 
+// A game's text as a search answer holds it: without the blanks and line
+// ends after its last move.
+std::string_view AnswerTextOf(std::string_view text);
+
 // The tree answer's record of one move: SAN, coordinate form, White's and
 // Black's performance, White wins, draws, Black wins, White's and Black's
 // average rating (0 where no game gives a value).

@@ -9,7 +9,6 @@
 //
 // The database and its index go to the temporary folder and are removed
 // afterwards unless --keep is given; --file uses an existing database.
-#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,90 +23,12 @@
 #include <thread>
 #include <vector>
 
-#include "chess/move_text.h"
-#include "online/position_code.h"
-#include "online/request_urls.h"
+#include "request_load.h"
 #include "support/generated_games.h"
 #include "support/server_process.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long StatusKb(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-velmora::chess::GuiPosition After(const std::vector<const char*>& moves) {
-    velmora::chess::GuiPosition p;
-    p.SetStartPosition();
-    for (const char* san : moves) {
-        velmora::chess::GuiMove move;
-        velmora::chess::ReadMoveText(p, san, move);
-        p.MakeMove(move);
-    }
-    return p;
-}
-
-struct Kind {
-    const char* name;
-    std::string target;
-    std::string marker;
-};
-
-struct Figures {
-    long requests = 0, failures = 0;
-    double seconds = 0, p50 = 0, p99 = 0, bytes = 0;
-};
-
-Figures Load(int port, const Kind& kind, int clients, std::chrono::seconds length) {
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-    std::atomic<long> failures{0};
-    std::atomic<double> bytes{0};
-    const auto start = Clock::now();
-    const auto until = start + length;
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_url_encode(false);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
-            client.set_read_timeout(120);
-            while (Clock::now() < until) {
-                const auto sent = Clock::now();
-                const auto result = client.Get(kind.target);
-                const double ms =
-                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-                if (!result || result->status != 200 || !result->body.ends_with(kind.marker)) {
-                    ++failures;
-                    continue;
-                }
-                bytes = bytes + static_cast<double>(result->body.size());
-                latencies[static_cast<std::size_t>(c)].push_back(ms);
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    Figures f;
-    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
-    f.requests = static_cast<long>(all.size());
-    f.failures = failures.load();
-    if (!all.empty()) {
-        f.p50 = all[all.size() / 2];
-        f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-        f.bytes = bytes.load() / static_cast<double>(all.size());
-    }
-    return f;
-}
-
-}  // namespace
+using velmora::bench::Clock;
+using velmora::bench::StatusKb;
 
 int main(int argc, char** argv) {
     std::uint64_t games = 1'000'000;
@@ -182,28 +103,7 @@ int main(int argc, char** argv) {
     }
     const long startKb = StatusKb(server->Pid(), "VmRSS:");
 
-    using velmora::online::PositionForm;
-    using velmora::online::PositionTextBytes;
-    const auto ruyLopez = After({"e4", "e5", "Nf3", "Nc6", "Bb5"});
-    const auto sicilian = After({"e4", "c5"});
-    const auto start0 = After({});
-    const std::string ps = *PositionTextBytes(ruyLopez, PositionForm::Short);
-    const Kind kinds[] = {
-        {"name search (Steinitz v Zukertort)",
-         velmora::online::SearchRequestTarget(u"(&(white=Steinitz*)(black=Zukertort*))"),
-         "LDAP: end searching\r\n"},
-        {"position search (Ruy Lopez)",
-         velmora::online::SearchRequestTarget(u"(ps=" + std::u16string(ps.begin(), ps.end()) +
-                                              u")"),
-         "LDAP: end searching\r\n"},
-        {"tree lookup (after 1.e4 c5)",
-         velmora::online::TreeRequestTarget(false,
-                                            *PositionTextBytes(sicilian, PositionForm::Full)),
-         "</body>\r\n"},
-        {"tree lookup (start position)",
-         velmora::online::TreeRequestTarget(true, *PositionTextBytes(start0, PositionForm::Full)),
-         "</body>\r\n"},
-    };
+    const auto kinds = velmora::bench::RequestKinds();
     std::printf("database: %s (%s), %.1f MB of PGN\n", file.c_str(), summary.c_str(),
                 std::filesystem::file_size(file) / 1048576.0);
     std::printf("  %-38s %9.1f s   (peak memory %.0f MB)\n", "start with an index build",
@@ -211,14 +111,13 @@ int main(int argc, char** argv) {
     std::printf("  %-38s %9.1f s   (resident %.0f MB)\n", "start with the index file",
                 reopenSeconds, startKb / 1024.0);
     std::printf("load: %d keep-alive clients on loopback, %d s per kind\n", clients, seconds);
-    std::printf("  %-38s %10s %9s %9s %10s\n", "request", "req/s", "p50 ms", "p99 ms", "answer");
+    velmora::bench::PrintLoadHeader();
     bool failed = false;
-    for (const Kind& kind : kinds) {
-        const Figures f = Load(server->Port(), kind, clients, std::chrono::seconds(seconds));
-        std::printf("  %-38s %10.0f %9.2f %9.2f %7.0f KB%s\n", kind.name, f.requests / f.seconds,
-                    f.p50, f.p99, f.bytes / 1024.0,
-                    f.failures ? ("  (" + std::to_string(f.failures) + " failed)").c_str() : "");
-        failed = failed || f.failures > 0;
+    for (const auto& kind : kinds) {
+        const double first = velmora::bench::FirstRequest(server->Port(), kind);
+        const auto f =
+            velmora::bench::Load({server->Port()}, kind, clients, std::chrono::seconds(seconds));
+        failed = !velmora::bench::PrintLoad(kind, first, f) || failed;
     }
     std::printf("  %-38s %9.0f MB\n", "resident after the load",
                 StatusKb(server->Pid(), "VmRSS:") / 1024.0);

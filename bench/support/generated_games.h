@@ -63,4 +63,24 @@ inline bool WriteGamesOfCount(const std::string& path, std::uint64_t games) {
     return static_cast<bool>(out);
 }
 
+// Like WriteGamesOfCount, but every copy of a seed game is a game of its
+// own: each begins with a tag [Copy "N"] (N the round of the seed), so no
+// two games of the file have the same text (as a database that keeps each
+// game once needs).
+inline bool WriteDistinctGamesOfCount(const std::string& path, std::uint64_t games) {
+    const std::string seed = SeedGames();
+    const database::GameIndex index = database::BuildIndexOfText(seed);
+    const std::uint64_t perSeed = index.GameCount();
+    if (perSeed == 0) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::uint64_t g = 0; g < games && out; ++g) {
+        const std::uint64_t k = g % perSeed;
+        const std::uint64_t begin = index.offsets[k];
+        const std::uint64_t end = k + 1 < perSeed ? index.offsets[k + 1] : seed.size();
+        out << "[Copy \"" << g / perSeed + 1 << "\"]\r\n";
+        out.write(seed.data() + begin, static_cast<std::streamsize>(end - begin));
+    }
+    return static_cast<bool>(out);
+}
+
 }  // namespace velmora::bench

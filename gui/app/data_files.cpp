@@ -35,6 +35,16 @@ bool RefreshEngineBook(const std::filesystem::path& assetsDirectory,
     return true;
 }
 
+std::filesystem::path InstallTactics(const std::filesystem::path& assetsDirectory,
+                                     const std::filesystem::path& dataDirectory) {
+    if (dataDirectory.empty()) return {};
+    const std::filesystem::path installed = dataDirectory / kTacticsFileName;
+    std::error_code error;
+    if (std::filesystem::exists(installed, error)) return installed;
+    if (!CopyFileAtomically(assetsDirectory / kTacticsFileName, installed)) return {};
+    return installed;
+}
+
 bool InstallLanguage(const std::filesystem::path& languageFile,
                      const std::filesystem::path& dataDirectory) {
     return CopyFileAtomically(languageFile, dataDirectory / MessageCatalog::kInstalledFileName);

@@ -1,6 +1,6 @@
 // The files the program keeps in the user's data directory that start life
-// in the read-only assets directory: the engine's opening book and the
-// chosen language. Nothing here writes to or deletes from the assets.
+// in the read-only assets directory: the engine's opening book, the chosen
+// language and the tactics puzzles. Nothing here writes to or deletes from the assets.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +17,16 @@ inline constexpr const char* kBookFileName = "book.pbk";
 // copy was due and failed (the engine then plays without the new book).
 bool RefreshEngineBook(const std::filesystem::path& assetsDirectory,
                        const std::filesystem::path& dataDirectory);
+
+// The puzzle database; its training queue lives beside it.
+inline constexpr const char* kTacticsFileName = "Tactics.pgn";
+
+// The tactics database in the data directory: the shipped one is copied
+// there on first use. A file already there is the user's (who may have
+// added puzzles) and is never replaced. Empty when there is none and the
+// copy failed or nothing is shipped.
+std::filesystem::path InstallTactics(const std::filesystem::path& assetsDirectory,
+                                     const std::filesystem::path& dataDirectory);
 
 // Installs a language: its message file becomes "messages.msg" in the data
 // directory (replacing any there). The file chosen stays where it is.

@@ -13,10 +13,13 @@
 #include "app/desktop_texts.h"
 #include "chess/text_encoding.h"
 #include "dialogs/about_dlg.h"
+#include "dialogs/add_move_dlg.h"
+#include "dialogs/comment_dlg.h"
 #include "dialogs/language_dlg.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/options_dlg.h"
 #include "dialogs/promotion_dlg.h"
+#include "dialogs/select_line_dlg.h"
 #include "dialogs/setup_position_dlg.h"
 #include "game/comment_edit.h"
 #include "game/notation_text.h"
@@ -89,69 +92,21 @@ chess::PieceCode QtDialogService::Promotion(bool white, const chess::GuiPosition
 }
 
 game::AddMoveAnswer QtDialogService::AddMove(const game::MoveNode& current) {
-    QString lines;
-    for (const game::MoveNode* child = current.firstChild; child; child = child->nextSibling)
-        lines += Q(game::LineSummary(*child, catalog_.Text(MessageKey::MainLineBrackets))) +
-                 QLatin1Char('\n');
-    QMessageBox box(QMessageBox::Question, Text(MessageKey::AddMove), Text(MessageKey::OldMoves),
-                    QMessageBox::NoButton, parent_);
-    box.setObjectName(QStringLiteral("addMoveDialog"));
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(lines.trimmed());
-    QPushButton* newLine = box.addButton(Text(MessageKey::AddNewLine), QMessageBox::AcceptRole);
-    QPushButton* mainLine =
-        box.addButton(Text(MessageKey::AddNewMainLine), QMessageBox::AcceptRole);
-    QPushButton* overwrite = box.addButton(Text(MessageKey::Overwrite), QMessageBox::AcceptRole);
-    box.addButton(Text(MessageKey::Cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(newLine);
-    box.exec();
-    game::AddMoveAnswer answer;
-    if (box.clickedButton() == newLine) answer.button = game::AddMoveNewLine;
-    if (box.clickedButton() == mainLine) answer.button = game::AddMoveNewMainLine;
-    if (box.clickedButton() == overwrite) answer.button = game::AddMoveOverwriteLine;
-    return answer;
+    CAddMoveDlg dialog(current, catalog_, parent_);
+    dialog.exec();
+    return dialog.Answer();
 }
 
-int QtDialogService::SelectLine(const game::MoveNode& current, const chess::GuiPosition&) {
-    QDialog dialog(parent_);
-    dialog.setObjectName(QStringLiteral("selectLineDialog"));
-    dialog.setWindowTitle(Text(MessageKey::SelectLine));
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lines"));
-    list->setAccessibleName(Text(MessageKey::SelectLine));
-    for (const game::MoveNode* child = current.firstChild; child; child = child->nextSibling)
-        list->addItem(Q(game::LineSummary(*child, catalog_.Text(MessageKey::MainLineBrackets))));
-    list->setCurrentRow(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    // Choosing a line closes the list at once.
-    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return -1;
-    return list->currentRow();
+int QtDialogService::SelectLine(const game::MoveNode& current, const chess::GuiPosition& position) {
+    CSelectLineDlg dialog(current, position, config_, art_, catalog_, parent_);
+    dialog.exec();
+    return dialog.Chosen();
 }
 
 bool QtDialogService::EditComment(game::GameTree& tree, game::MoveNode& node) {
-    game::CommentEdit edit = game::BeginCommentEdit(node);
-    QDialog dialog(parent_);
-    dialog.setObjectName(QStringLiteral("commentDialog"));
-    dialog.setWindowTitle(Text(MessageKey::Comment));
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setObjectName(QStringLiteral("commentText"));
-    text->setAccessibleName(Text(MessageKey::Text));
-    text->setPlainText(Q(chess::DecodeText(edit.comment)));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(text);
-    layout->addWidget(buttons);
+    CCommentDlg dialog(node, catalog_, parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
-    edit.comment = chess::EncodeUtf8(text->toPlainText().toStdU16String());
-    game::ApplyCommentEdit(tree, node, edit);
+    game::ApplyCommentEdit(tree, node, dialog.Edit());
     return true;
 }
 

@@ -1,6 +1,5 @@
-// The dialogs as the program shows them. The small ones are here in a simple
-// form (the Add Move question, the line list, the comment, the file
-// dialogs); the database dialogs and online search say that
+// The dialogs as the program shows them. The file dialogs are here in a
+// simple form; the database dialogs and online search say that
 // they are not in this version yet until their windows replace these
 // methods' bodies.
 #pragma once

@@ -1,5 +1,7 @@
 #include "game/colour_runs.h"
 
+#include <algorithm>
+
 namespace velmora::game {
 
 RgbColour DepthColour(int depth) {
@@ -18,13 +20,21 @@ void ColourRuns::SetHighlight(std::int32_t first, std::int32_t last, RgbColour c
     highlightColour_ = colour;
 }
 
+namespace {
+
+// The first run starting after x. Runs are appended in text order, so a
+// long game's thousands of runs are searched, not walked.
+std::vector<ColourRun>::const_iterator FirstRunAfter(const std::vector<ColourRun>& runs,
+                                                     std::int32_t x) {
+    return std::upper_bound(runs.begin(), runs.end(), x,
+                            [](std::int32_t at, const ColourRun& run) { return at < run.start; });
+}
+
+}  // namespace
+
 RgbColour ColourRuns::RunColourAt(std::int32_t x) const {
-    RgbColour colour = MainLineColour;
-    for (const ColourRun& run : runs_) {
-        if (run.start > x) break;
-        colour = run.colour;
-    }
-    return colour;
+    const auto after = FirstRunAfter(runs_, x);
+    return after == runs_.begin() ? MainLineColour : std::prev(after)->colour;
 }
 
 RgbColour ColourRuns::ColourAt(std::int32_t x) const {
@@ -46,11 +56,8 @@ std::int32_t ColourRuns::NextColourChange(std::int32_t x, RgbColour& colour) con
         consider(highlightFirst_, highlightColour_);
         consider(highlightLast_ + 1, RunColourAt(highlightLast_ + 1));
     }
-    for (const ColourRun& run : runs_)
-        if (run.start > x) {
-            consider(run.start, run.colour);
-            break;
-        }
+    if (const auto next = FirstRunAfter(runs_, x); next != runs_.end())
+        consider(next->start, next->colour);
     return best;
 }
 

@@ -15,6 +15,8 @@ views::EngineSnapshot ControllerFrameEngine::Snapshot() const {
     snapshot.nodes = results.nodes;
     snapshot.nodesPerSecond = results.nodesPerSecond;
     snapshot.currentMoveText = results.currentMoveText;
+    snapshot.currentMoveNumber = results.currentMoveNumber;
+    snapshot.currentMoveCount = results.currentMoveCount;
     snapshot.expectedMoveText = results.expectedMoveText;
     snapshot.bestMove = results.bestMove;
     snapshot.ponderMove = results.ponderMove;
@@ -22,7 +24,7 @@ views::EngineSnapshot ControllerFrameEngine::Snapshot() const {
     snapshot.lastScore = results.lastScore;
     for (int i = 0; i < results.lineCount && i < enginecontrol::MaxLines; ++i) {
         const enginecontrol::LineRecord& line = results.lines[static_cast<std::size_t>(i)];
-        snapshot.lines.push_back({results.ScoreText(i), line.text, line.depth});
+        snapshot.lines.push_back({results.ScoreText(i), line.text, line.depth, line.score});
     }
     return snapshot;
 }

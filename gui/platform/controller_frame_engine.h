@@ -44,13 +44,24 @@ class ControllerFrameEngine final : public views::FrameEngine {
 
 class GameClockReadout final : public views::ClockReadout {
   public:
-    explicit GameClockReadout(const enginecontrol::GameClock& clock) : clock_(clock) {}
+    GameClockReadout(const enginecontrol::GameClock& clock, const enginecontrol::CLevel& level,
+                     const game::ChessGame& game, const app::MessageCatalog& catalog)
+        : clock_(clock), level_(level), game_(game), catalog_(catalog) {}
     std::uint32_t UsedMs(int side) const override { return clock_.UsedMs(side); }
     std::uint32_t MoveMs(int side) const override { return clock_.MoveMs(side); }
     bool Running() const override { return clock_.running; }
+    int RunningSide() const override { return clock_.runningSide; }
+    int LevelType() const override { return level_.levelType; }
+    std::int64_t RemainingSeconds(int side) const override {
+        return level_.RemainingSeconds(clock_, game_, side);
+    }
+    std::u16string LevelDescription() const override { return level_.Describe(catalog_); }
 
   private:
     const enginecontrol::GameClock& clock_;
+    const enginecontrol::CLevel& level_;
+    const game::ChessGame& game_;
+    const app::MessageCatalog& catalog_;
 };
 
 }  // namespace velmora::platform

@@ -30,7 +30,7 @@ VelmoraProgram::VelmoraProgram(app::AppPaths paths, std::filesystem::path execut
       clockLink_(clock_, app_.Game(), &host_),
       controller_(app_.Game(), level_, clock_, app_.Config(), host_, {.guiWait = &guiWait_}),
       engine_(controller_, level_),
-      clockReadout_(clock_) {
+      clockReadout_(clock_, level_, app_.Game(), app_.Catalog()) {
     // The level is kept in the settings file, the clock follows the game.
     app_.Config().AttachLevelRecord(&level_);
     app_.Game().services.clock = &clockLink_;
@@ -78,7 +78,8 @@ void VelmoraProgram::ShowMessage(std::u16string_view text) {
 bool VelmoraProgram::CreateMainFrame() {
     context_ = std::make_unique<views::FrameContext>(views::FrameContext{
         app_.Config(), app_.Catalog(), app_.Game(), app_.CurrentDatabase(), engine_, dialogs_,
-        platform_, boardArt_, &clockReadout_, app_.Paths().assetsDirectory, [this] { Close(); }});
+        platform_, boardArt_, &clockReadout_, app_.Paths().assetsDirectory, [this] { Close(); },
+        app_.Paths().dataDirectory});
     frame_ = std::make_unique<views::CMainFrame>(*context_);
     host_.frame = frame_.get();
     const std::filesystem::path icon = app_.Paths().assetsDirectory / "icons" / "velmora.png";

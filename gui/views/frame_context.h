@@ -27,10 +27,12 @@ struct FrameContext {
     FramePlatform& platform;
     BoardArt& boardArt;  // the pictures of the pieces and boards
     const ClockReadout* clock = nullptr;
-    std::filesystem::path assetsDirectory;  // the help pages
+    std::filesystem::path assetsDirectory;  // the help pages, the shipped puzzles
     // The close sequence of the application; the frame runs it on its close
     // request, before the window goes.
     std::function<void()> closeSequence;
+    // The user's writable files: the puzzles and their training queue.
+    std::filesystem::path dataDirectory;
 };
 
 }  // namespace velmora::views

@@ -29,6 +29,8 @@ struct EngineSnapshot {
     std::int64_t nodes = 0;
     std::int64_t nodesPerSecond = 0;
     std::string currentMoveText;   // the root move being searched, "12.Nf3"
+    std::int32_t currentMoveNumber = 0;  // its number among the root moves, from 1
+    std::int32_t currentMoveCount = 0;   // the root moves in all
     std::string expectedMoveText;  // the reply pondered on
     chess::GuiMove bestMove;
     chess::GuiMove ponderMove;
@@ -38,7 +40,9 @@ struct EngineSnapshot {
         std::string score;  // from White's side: "+0.25", "-M3", "Book"
         std::string text;   // "1.e4 e5 2.Nf3 "
         std::int32_t depth = 0;
+        std::int32_t value = 0;  // the engine's score; kNoEngineScore for a book move
     };
+    // The lines wanted: one while thinking, analysisLines while analysing.
     std::vector<Line> lines;
 };
 

@@ -99,7 +99,7 @@ CMainFrame::CMainFrame(FrameContext& context)
       platform_(*this, context.platform),
       viewContext_{context.config, context.catalog,         context.game, context.database,
                    context.engine, context.dialogs,         platform_,    context.boardArt,
-                   context.clock,  context.assetsDirectory, nullptr} {
+                   context.clock,  context.assetsDirectory, nullptr,     context.dataDirectory} {
     setWindowTitle(QStringLiteral("Velmora 2"));
     setObjectName(QStringLiteral("mainFrame"));
     setAcceptDrops(true);
@@ -347,6 +347,12 @@ void CMainFrame::SendUserMove(const chess::GuiMove& move) {
 
 void CMainFrame::SendReplay(game::MoveNode& node) {
     if (closed_) return;
+    if (busy_ > 0) {
+        // As for the user's moves: a handler (a hint's search, a question)
+        // is still working on the position.
+        Beep();
+        return;
+    }
     BusyScope busy(*this);
     PlayMoveMessage(node.move, MOVE_REPLAY, &node);
     UpdateCommandStates();

@@ -43,6 +43,10 @@ class CMainFrame : public QMainWindow,
   public:
     // The colour of the arrow that marks the computer's move.
     static inline const QColor kComputerMoveArrow{255, 255, 0};
+    static inline const QColor kHintArrow{0, 255, 0};
+    static inline const QColor kThreatArrow{255, 0, 0};
+    // The engine searches this long for a hint or a threat.
+    static constexpr int kSuggestionSearchMs = 1500;
 
     explicit CMainFrame(FrameContext& context);
     ~CMainFrame() override;
@@ -175,6 +179,9 @@ class CMainFrame : public QMainWindow,
     void CopyPosition();
     void CopyGame();
     void Paste();
+
+    // A hint or a threat: the move shown on the board, then its arrow.
+    void ShowSuggestedMove(const chess::GuiMove& move, QColor colour);
 
     void Refresh(bool board);
     void RestartAnalysisInAnalyse();

@@ -107,11 +107,6 @@ void CMainFrame::GameDetails(bool saveMode) {
     if (saveMode) RestartAnalysisInAnalyse();
 }
 
-void CMainFrame::TacticsTraining() {
-    // The training issue's command: puzzles from "Tactics.pgn".
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::FileTacticsTraining));
-}
-
 void CMainFrame::SetupPosition() {
     game::ChessGame& game = context_.game;
     const game::PlayMode mode = game.playMode;
@@ -235,25 +230,22 @@ void CMainFrame::Options() {
     RestartAnalysisInAnalyse();
 }
 
-void CMainFrame::Hint() {
-    // The training issue's command: the best move as a green arrow.
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::HelpHint));
-}
-
-void CMainFrame::ShowThreat() {
-    if (context_.engine.State() == kEngineThinking) return;
-    context_.dialogs.NotAvailable(context_.catalog.Text(MessageKey::HelpShowThreat));
-}
-
 void CMainFrame::Help() {
     // Only a bare file name from the catalogue is joined to the help folder,
     // so a message file cannot point the browser anywhere else.
     std::vector<std::filesystem::path> candidates;
     for (const std::u16string& name :
          {context_.catalog.Text(MessageKey::HelpFileLanguage),
-          context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.htp")}) {
+          context_.catalog.Text(MessageKey::HelpFile), std::u16string(u"VelmoraEnglish.html")}) {
         if (!app::IsBareFileName(name)) continue;
-        const std::string file = chess::EncodeUtf8(name);
+        std::filesystem::path file = chess::EncodeUtf8(name);
+        // A message file of the handheld names its ".htp" pages; here they
+        // ship as ".html", which every browser shows.
+        if (file.extension() == ".htp") {
+            const std::filesystem::path html =
+                std::filesystem::path(file).replace_extension(".html");
+            candidates.push_back(context_.assetsDirectory / "help" / html);
+        }
         candidates.push_back(context_.assetsDirectory / "help" / file);
         candidates.push_back(context_.assetsDirectory / file);
     }

@@ -25,9 +25,10 @@ CMainView::CMainView(QWidget* parent, FrameContext& context, CommandSink& comman
     setObjectName(QStringLiteral("mainView"));
     board_ = new BoardViewType(&context.game.position, context.config, context.boardArt, movePath,
                                *this, context.dialogs, this);
-    notation_ = new NotationViewType(this, context.game);
-    clock_ = new ClockViewType(this, context.clock, context.game.position);
-    engineInfo_ = new EngineInfoViewType(this, context.engine);
+    notation_ = new NotationViewType(this, context, commands, movePath, *this);
+    clock_ = new ClockViewType(this, context);
+    engineInfo_ = new EngineInfoViewType(this, context);
+    engineInfo_->SetTickListener([this] { notation_->EngineTick(); });
     const struct {
         QWidget* view;
         app::DesktopText name;
@@ -52,6 +53,21 @@ bool CMainView::EngineThinking() const {
 
 void CMainView::Beep() {
     context_.platform.Beep();
+}
+
+void CMainView::EnlargeNotation() {
+    notation_->raise();
+    notation_->setGeometry(rect());
+}
+
+void CMainView::RestoreNotation() {
+    ApplyLayout(-1);
+    // Back in its place the notation is no longer on top of the others.
+    notation_->lower();
+}
+
+void CMainView::RedrawBoard() {
+    board_->update();
 }
 
 LayoutMetrics CMainView::Metrics() const {
@@ -79,7 +95,6 @@ void CMainView::ApplyLayout(int mode) {
 void CMainView::RefreshViews(bool board) {
     if (board) board_->update();
     notation_->ResetChecksum();
-    notation_->update();
 }
 
 void CMainView::resizeEvent(QResizeEvent*) {
@@ -104,8 +119,25 @@ void CMainView::keyPressEvent(QKeyEvent* event) {
             command = ID_EDIT_GOTO_START;
             break;
         case Qt::Key_Down:
+        case Qt::Key_End:
             command = ID_EDIT_GOTO_END;
             break;
+        case Qt::Key_Home: {
+            // The start of the game: Go To Start stops at each branch point
+            // on the way, so it is posted once more per variation level.
+            int branches = 0;
+            for (const game::MoveNode* n = context_.game.Current(); n && !n->IsRoot();
+                 n = n->parent)
+                branches += n->IsMainContinuation() ? 0 : 1;
+            for (int i = 0; i < branches; ++i) commands_.PostCommand(ID_EDIT_GOTO_START);
+            command = ID_EDIT_GOTO_START;
+            break;
+        }
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // The notation scrolls; the game stays where it is.
+            notation_->ScrollPages(event->key() == Qt::Key_PageUp ? -1 : 1);
+            return;
         default:
             QWidget::keyPressEvent(event);
             return;

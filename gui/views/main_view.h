@@ -6,24 +6,25 @@
 #include <QWidget>
 
 #include "views/board_view_host.h"
-#include "views/clock_placeholder.h"
+#include "views/clock_view.h"
 #include "views/command_sink.h"
-#include "views/engine_info_placeholder.h"
+#include "views/engine_info_view.h"
 #include "views/frame_context.h"
 #include "views/main_board_view.h"
 #include "views/move_path.h"
-#include "views/notation_placeholder.h"
+#include "views/notation_view.h"
+#include "views/notation_view_host.h"
 #include "views/view_layout.h"
 
 namespace velmora::views {
 
-// The four views. Each later view takes the place of its placeholder here.
+// The four views.
 using BoardViewType = CMainBoardView;
-using NotationViewType = CNotationPlaceholder;
-using ClockViewType = CClockPlaceholder;
-using EngineInfoViewType = CEngineInfoPlaceholder;
+using NotationViewType = CNotationView;
+using ClockViewType = CClockView;
+using EngineInfoViewType = CEngineInfoView;
 
-class CMainView : public QWidget, public BoardViewHost {
+class CMainView : public QWidget, public BoardViewHost, public NotationViewHost {
     Q_OBJECT
 
   public:
@@ -51,6 +52,12 @@ class CMainView : public QWidget, public BoardViewHost {
     // BoardViewHost: the board takes no move while the engine is to move.
     bool EngineThinking() const override;
     void Beep() override;
+
+    // NotationViewHost: the enlarge button and the jumps of the notation.
+    QSize MainAreaSize() const override { return size(); }
+    void EnlargeNotation() override;
+    void RestoreNotation() override;
+    void RedrawBoard() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

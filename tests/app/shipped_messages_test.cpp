@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -61,6 +62,38 @@ TEST(ShippedMessagesTest, BuiltInEnglishIsTheShippedFile) {
     const MessageCatalog& builtIn = MessageCatalog::English();
     EXPECT_EQ(builtIn.Text(MessageKey::KnightChar), u"N");
     EXPECT_EQ(builtIn.Format(MessageKey::TimePerMoveX, 3), u"3 seconds per move");
+}
+
+TEST(ShippedMessagesTest, EveryLanguageOpensItsOwnCompleteManual) {
+    const std::filesystem::path help = std::filesystem::path(VELMORA_ASSETS) / "help";
+    // The ids a page defines and the in-page links it holds.
+    auto anchors = [](const std::string& page, const char* pattern) {
+        std::set<std::string> found;
+        const std::regex re(pattern);
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), re);
+             it != std::sregex_iterator(); ++it)
+            found.insert((*it)[1]);
+        return found;
+    };
+    const std::set<std::string> englishSections =
+        anchors(ReadBytes(help / "VelmoraEnglish.html"), "id=\"([^\"]+)\"");
+    ASSERT_TRUE(englishSections.count("Main_Contents"));
+    std::set<std::string> pages;
+    for (const auto& file : ShippedMessageFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        MessageCatalog catalog;
+        catalog.Load(file);
+        const std::string name = chess::EncodeUtf8(catalog.Text(MessageKey::HelpFileLanguage));
+        EXPECT_TRUE(pages.insert(name).second) << name << " is another language's page";
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            help / chess::EncodeUtf8(catalog.Text(MessageKey::HelpFile))));
+        const std::string page = ReadBytes(help / name);
+        ASSERT_FALSE(page.empty()) << name;
+        // Every section of the English manual, and every link inside the page leads somewhere.
+        EXPECT_EQ(anchors(page, "id=\"([^\"]+)\""), englishSections) << name;
+        for (const std::string& link : anchors(page, "href=\"#([^\"]+)\""))
+            EXPECT_TRUE(englishSections.count(link)) << name << ": #" << link;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hostile_filters.h"
 #include "online/position_code.h"
 #include "server_test_support.h"
 #include "text_match.h"
@@ -60,41 +61,13 @@ TEST(Filter, ReadsTheFormsTheClientWrites) {
 }
 
 TEST(Filter, RefusesWhatIsNoFilterOrTooMuch) {
-    std::string deep;
-    for (int i = 0; i < 20; ++i) deep += "(!";
-    deep += "(white=a)";
-    for (int i = 0; i < 20; ++i) deep += ")";
-    std::string many = "(|";
-    for (int i = 0; i < 70; ++i) many += "(white=a)";
-    many += ")";
-    const std::string cases[] = {
-        "(white=abc*",
-        "white=abc",
-        "(white=abc))",
-        "(colour=white)",
-        "(=abc)",
-        "(white~=abc)",
-        "(white>abc)",
-        "(&)",
-        "(!(a=b)(c=d))",
-        "(white=a(b)",
-        "(white=\\4)",
-        "(white=\\zz)",
-        "(elow>=24x0)",
-        "(elow=24*)",
-        "(elow>=)",
-        "(ps=ab*c)",
-        "(ps>=abc)",
-        "(date>=19*)",
-        deep,
-        many,
-        "(white=" + std::string(600, 'a') + ")",
-        "(white=" + std::string(20, '*') + ")",
-        std::string(5000, '('),
-        "(white=a)(black=b)",
-        std::string("(white=a\0b)", 11),
-    };
-    for (const std::string& text : cases) EXPECT_FALSE(ParseFilter(text).Ok()) << text;
+    for (const std::string& text : testing::RefusedFilters())
+        EXPECT_FALSE(ParseFilter(text).Ok()) << text;
+}
+
+TEST(Filter, ReadsHostileValuesAsValues) {
+    for (const std::string& text : testing::AcceptedHostileFilters())
+        EXPECT_TRUE(ParseFilter(text).Ok()) << text << ": " << ParseFilter(text).error;
 }
 
 TEST(Filter, WildcardPiecesMatchInOrder) {

@@ -31,6 +31,9 @@ class ServerProcess {
         std::vector<std::string> argv = {std::string(VELMORA_BINARY_DIR) + "/server/velmora-server",
                                          "--listen", "127.0.0.1:0"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
+        // Emptied here, not only in the child: a log left by an earlier
+        // server would otherwise give its port to the wait below.
+        std::ofstream(log_, std::ios::trunc);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -82,6 +82,7 @@ class RecordingPlatform : public FramePlatform {
         waits.push_back(ms);
         // A wait keeps the windows painted: posted calls arrive meanwhile.
         QCoreApplication::processEvents();
+        if (whileWaiting) whileWaiting(ms);
     }
     void Beep() override { ++beeps; }
     void PlaySound(const std::string& name) override { sounds.push_back(name); }
@@ -93,6 +94,8 @@ class RecordingPlatform : public FramePlatform {
     void SetOnlineHost(const std::string& authority) override { onlineHost = authority; }
 
     std::vector<int> waits;
+    // What the user does while a wait runs.
+    std::function<void(int ms)> whileWaiting;
     int beeps = 0;
     std::vector<std::string> sounds;
     std::vector<std::string> helpPages;

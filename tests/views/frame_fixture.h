@@ -28,7 +28,7 @@ class FrameFixture : public ::testing::Test {
         catalog.Load(std::filesystem::path(VELMORA_ASSETS) / "English.msg");
         context = std::make_unique<FrameContext>(
             FrameContext{config, catalog, game, database, engine, dialogs, platform, art, nullptr,
-                         std::filesystem::path(VELMORA_ASSETS), [this] { ++closeSequences; }});
+                         std::filesystem::path(VELMORA_ASSETS), [this] { ++closeSequences; }, {}});
         frame = std::make_unique<CMainFrame>(*context);
         frame->resize(480, 820);
         frame->ShowAndLayout();

@@ -218,8 +218,8 @@ TEST_F(MoveInput, TrainingRefusesAWrongMoveAndPlaysThePuzzlesReply) {
     EXPECT_TRUE(game.Current()->IsRoot());
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0], catalog.Text(app::MessageKey::NotTheRightMove));
-    // Yes asks for the hint.
-    EXPECT_EQ(dialogs.notAvailable.size(), 1u);
+    // Yes asks for the hint, which shows the stored solution.
+    EXPECT_EQ(platform.waits.back(), 500);
 
     UserMove(Sq("a1"), Sq("a8"));
     EXPECT_EQ(MainLine(), "Ra8+ Kd7");
@@ -500,30 +500,34 @@ TEST_F(Commands, AboutShowsTheHashSizeAndHelpOpensTheLanguagesPage) {
     // The help pages arrive with the manual; a page that is there opens.
     const std::filesystem::path assets = dir / "assets";
     std::filesystem::create_directories(assets / "help");
-    test_support::WriteBytes(assets / "help" / "VelmoraEnglish.htp", "<html></html>");
+    test_support::WriteBytes(assets / "help" / "VelmoraEnglish.html", "<html></html>");
     context->assetsDirectory = assets;
     FrameContext helpContext = *context;
     CMainFrame helpFrame(helpContext);
     helpFrame.OnCommand(ID_HELP_HELP);
-    EXPECT_EQ(platform.helpPages, std::vector<std::string>{"VelmoraEnglish.htp#Main_Contents"});
-    std::filesystem::remove(assets / "help" / "VelmoraEnglish.htp");
+    EXPECT_EQ(platform.helpPages, std::vector<std::string>{"VelmoraEnglish.html#Main_Contents"});
+    // A catalogue installed before the manual shipped names the ".htp" page.
+    catalog.LoadFromBytes("HelpFileLanguage,\"VelmoraDeutsch.htp\"\n");
+    test_support::WriteBytes(assets / "help" / "VelmoraDeutsch.html", "<html></html>");
+    helpFrame.OnCommand(ID_HELP_HELP);
+    EXPECT_EQ(platform.helpPages.back(), "VelmoraDeutsch.html#Main_Contents");
+    std::filesystem::remove(assets / "help" / "VelmoraDeutsch.html");
+    std::filesystem::remove(assets / "help" / "VelmoraEnglish.html");
     const int beeps = platform.beeps;
     helpFrame.OnCommand(ID_HELP_HELP);
     EXPECT_EQ(platform.beeps, beeps + 1);
 }
 
 TEST_F(Commands, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
-    for (int id :
-         {ID_FILE_TACTICS_TRAINING, ID_EDIT_SEARCH_ONLINE, ID_HELP_HINT, ID_HELP_SHOW_THREAT}) {
+    for (int id : {ID_EDIT_SEARCH_ONLINE}) {
         dialogs.notAvailable.clear();
         frame->OnCommand(id);
         EXPECT_EQ(dialogs.notAvailable.size(), 1u) << id;
     }
     // Show Threat does nothing while the engine thinks.
     engine.state = kEngineThinking;
-    dialogs.notAvailable.clear();
     frame->OnCommand(ID_HELP_SHOW_THREAT);
-    EXPECT_TRUE(dialogs.notAvailable.empty());
+    EXPECT_TRUE(engine.calls.empty());
     frame->UpdateCommandStates();
     EXPECT_FALSE(frame->Action(ID_HELP_SHOW_THREAT)->isEnabled());
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace velmora::play {
@@ -37,7 +38,14 @@ UciEngineProcess::UciEngineProcess(const std::vector<std::string>& command) {
     out_ = fromChild[0];
     if (pid_ < 0) return;
     std::string line;
-    started_ = Send("uci") && ReadUntil("uciok", line, 20000);
+    if (!Send("uci")) return;
+    while (ReadUntil("", line, 20000)) {
+        if (line.rfind("id name ", 0) == 0) name_ = line.substr(8);
+        if (line == "uciok") {
+            started_ = true;
+            return;
+        }
+    }
 }
 
 UciEngineProcess::~UciEngineProcess() {
@@ -65,12 +73,22 @@ bool UciEngineProcess::Send(const std::string& line) {
 bool UciEngineProcess::ReadUntil(const std::string& prefix, std::string& line, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::size_t nl;
-        while ((nl = buffer_.find('\n')) != std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (!ReadLine(line, static_cast<int>(std::max<long long>(left, 0)))) return false;
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+}
+
+bool UciEngineProcess::ReadLine(std::string& line, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (const std::size_t nl = buffer_.find('\n'); nl != std::string::npos) {
             line = buffer_.substr(0, nl);
             buffer_.erase(0, nl + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind(prefix, 0) == 0) return true;
+            return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               end - std::chrono::steady_clock::now())

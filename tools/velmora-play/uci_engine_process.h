@@ -19,10 +19,15 @@ class UciEngineProcess {
     UciEngineProcess& operator=(const UciEngineProcess&) = delete;
 
     bool Started() const { return started_; }
+    // The name the engine gave for itself ("id name"), empty when none.
+    const std::string& Name() const { return name_; }
     bool Send(const std::string& line);
     // The first line starting with `prefix` within `timeoutMs`; false on a
     // time-out or the end of the engine's output.
     bool ReadUntil(const std::string& prefix, std::string& line, int timeoutMs);
+    // The next line of output within `timeoutMs`; false on a time-out or the
+    // end of the engine's output.
+    bool ReadLine(std::string& line, int timeoutMs);
     // "isready" answered with "readyok".
     bool Sync(int timeoutMs = 20000);
 
@@ -32,6 +37,7 @@ class UciEngineProcess {
     int out_ = -1;
     bool started_ = false;
     std::string buffer_;
+    std::string name_;
 };
 
 }  // namespace velmora::play
