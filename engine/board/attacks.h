@@ -1,19 +1,179 @@
 // Upkeep of the attack tables and the small attack tests.
+//
+// Make and unmake call the upkeep several times for every move, so it is
+// defined here, inline. The order of the squares inside an entry is part of
+// the search's behaviour (generation walks the attackers in that order), so
+// every change keeps the one rule: appending puts the new attacker last, and
+// removing moves the last attacker into the gap.
 #pragma once
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/context.h"
+#include "board/tables.h"
+
+namespace attack_detail {
+
+// Bit i set when squares[i] == s, for the first n squares (n <= 16).
+inline uint32_t Matches(const AttackEntry& e, Square s, uint32_t n) {
+#if defined(__SSE2__)
+    const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.squares));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(s));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, wanted)));
+    return hits & ((1u << n) - 1);
+#else
+    uint32_t hits = 0;
+    for (uint32_t i = 0; i < n; ++i) hits |= static_cast<uint32_t>(e.squares[i] == s) << i;
+    return hits;
+#endif
+}
+
+inline void Append(AttackEntry& e, Square from, bool slider) {
+    e.squares[e.attackers++] = static_cast<uint8_t>(from);
+    e.sliderAttackers += slider;
+}
+
+// Removal moves the last attacker into the gap.
+inline void Erase(AttackEntry& e, Square from, bool slider) {
+    const uint32_t n = e.attackers;
+    const uint32_t hits = Matches(e, from, n);
+    if (hits == 0) return;
+    e.squares[__builtin_ctz(hits)] = e.squares[n - 1];
+    e.attackers = n - 1;
+    e.sliderAttackers -= slider;
+}
+
+// The squares of the ray from s in direction d up to and including the first
+// occupied one. Without a blocker the lookup lands on the corner square the
+// ray runs towards (h8 for the rising directions, a1 for the others), whose
+// ray in that direction is empty, so no test is needed.
+inline uint64_t RayAttacks(int d, Square s, uint64_t occupied) {
+    const uint64_t ray = boardTables.rays[d][s];
+    const uint64_t blockers = ray & occupied;
+    // Both ends are computed so that a direction known only at run time
+    // (the lines beyond an opened square) costs no branch.
+    const Square nearestUp = __builtin_ctzll(blockers | (uint64_t{1} << 63)) + 1;
+    const Square nearestDown = 64 - __builtin_clzll(blockers | 1);
+    return ray ^ boardTables.rays[d][d < 4 ? nearestUp : nearestDown];
+}
+
+// The squares a slider of a table row (queen 0, rook 1, bishop 2) on s attacks.
+inline uint64_t SliderAttacks(int row, Square s, uint64_t occupied) {
+    if (row == 1) {
+        return RayAttacks(1, s, occupied) | RayAttacks(3, s, occupied) |
+               RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
+    }
+    uint64_t diagonals = RayAttacks(0, s, occupied) | RayAttacks(2, s, occupied) |
+                         RayAttacks(4, s, occupied) | RayAttacks(6, s, occupied);
+    if (row == 2) return diagonals;
+    return diagonals | RayAttacks(1, s, occupied) | RayAttacks(3, s, occupied) |
+           RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
+}
+
+// The change log of make: every entry update of a board move is recorded
+// (the entry as colour * 65 + square, the attacker, the slider bit), and
+// unmake applies the inverse updates in reverse order. That is exactly what
+// working the updates out again would do (the board, and which pieces attack
+// which squares, are the same at each mirrored step), without the work.
+inline uint32_t LogRecord(int colour, Square target, Square attacker, bool slider) {
+    return static_cast<uint32_t>(colour * kBoardBytes + target) |
+           static_cast<uint32_t>(attacker) << 8 | static_cast<uint32_t>(slider) << 15;
+}
+
+// Every square in the set gets the update; each square once, so the order of
+// the visits does not matter.
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+inline void UpdateSet(SearchContext& ctx, int colour, uint64_t squares, Square attacker,
+                      bool slider) {
+    AttackEntry* half = ctx.attackTable[colour];
+    uint32_t* log = ctx.attackLogTop;
+    const uint32_t record = LogRecord(colour, 0, attacker, slider);
+    for (; squares; squares &= squares - 1) {
+        const Square t = __builtin_ctzll(squares) + 1;
+        Update(half[t], attacker, slider);
+        if constexpr (kLog) *log++ = record + static_cast<uint32_t>(t);
+    }
+    if constexpr (kLog) ctx.attackLogTop = log;
+}
+
+// Visits every square the piece on s attacks and updates that square's entry;
+// adding and removing differ only in the update.
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    const int row = kPieceRow[code];
+    if (!IsSlider(code)) {
+        AttackEntry* half = ctx.attackTable[colour];
+        uint32_t* log = ctx.attackLogTop;
+        const uint32_t record = LogRecord(colour, 0, s, false);
+        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) {
+            Update(half[*t], s, false);
+            if constexpr (kLog) *log++ = record + *t;
+        }
+        if constexpr (kLog) ctx.attackLogTop = log;
+        return;
+    }
+    UpdateSet<Update, kLog>(ctx, colour, SliderAttacks(row, s, ctx.occupied), s, true);
+}
+
+// The sliding attackers of v extend (Open) or cut back (Close) their lines
+// beyond v, up to and including the first occupied square.
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+inline void UpdateBeyond(SearchContext& ctx, Square v) {
+    const uint8_t* board = ctx.board;
+    for (int colour = 0; colour < 2; ++colour) {
+        const AttackEntry& e = ctx.attackTable[colour][v];
+        if (!e.sliderAttackers) continue;
+        for (uint32_t i = 0; i < e.attackers; ++i) {
+            const Square a = e.squares[i];
+            if (!IsSlider(board[a])) continue;
+            const int d = boardTables.rayDirection[a][v];
+            UpdateSet<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), a, true);
+        }
+    }
+}
+
+// Applies the inverse of `count` logged updates, newest first: Append undoes
+// a logged removal, Erase a logged addition.
+template <void (*Inverse)(AttackEntry&, Square, bool)>
+inline void UndoLogged(SearchContext& ctx, uint32_t count) {
+    AttackEntry* table = &ctx.attackTable[0][0];
+    uint32_t* log = ctx.attackLogTop;
+    for (; count; --count) {
+        const uint32_t r = *--log;
+        Inverse(table[r & 0xFF], static_cast<Square>((r >> 8) & 0x7F), (r >> 15) & 1);
+    }
+    ctx.attackLogTop = log;
+}
+
+}  // namespace attack_detail
 
 // Adds (removes) the attacks of a piece standing on a square to the side's half
 // of the attack table. Sliders walk the context's board.
-void AddAttacks(SearchContext& ctx, int colour, int code, Square s);
-void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s);
+// kLog: the updates go into the context's change log (for make; unmake
+// undoes them with UndoLogged).
+template <bool kLog = false>
+inline void AddAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    attack_detail::UpdateAttacks<attack_detail::Append, kLog>(ctx, colour, code, s);
+}
+template <bool kLog = false>
+inline void RemoveAttacks(SearchContext& ctx, int colour, int code, Square s) {
+    attack_detail::UpdateAttacks<attack_detail::Erase, kLog>(ctx, colour, code, s);
+}
 
 // Every sliding attacker of the square (both sides) extends its attacks beyond
 // it, up to and including the first occupied square; CloseSquare is the inverse.
-void OpenSquare(SearchContext& ctx, Square s);
-void CloseSquare(SearchContext& ctx, Square s);
+template <bool kLog = false>
+inline void OpenSquare(SearchContext& ctx, Square s) {
+    attack_detail::UpdateBeyond<attack_detail::Append, kLog>(ctx, s);
+}
+template <bool kLog = false>
+inline void CloseSquare(SearchContext& ctx, Square s) {
+    attack_detail::UpdateBeyond<attack_detail::Erase, kLog>(ctx, s);
+}
 
 // True when the piece of that code standing on from attacks to on this board
 // (sliders need every square between to be empty). Note the sense: true means
@@ -21,7 +181,11 @@ void CloseSquare(SearchContext& ctx, Square s);
 bool PieceAttacksSquare(const uint8_t board[kBoardBytes], int code, Square from, Square to);
 
 // True when a bishop could move between the two squares on an empty board.
-bool SameDiagonal(Square a, Square b);
+inline bool SameDiagonal(Square a, Square b) {
+    return a != b && (Relation(a, b) & kRelBishop);
+}
 
 // True when the side's attack entry for the square lists a piece on `from`.
-bool EntryHasAttacker(const AttackEntry& entry, Square from);
+inline bool EntryHasAttacker(const AttackEntry& entry, Square from) {
+    return attack_detail::Matches(entry, from, entry.attackers) != 0;
+}

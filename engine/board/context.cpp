@@ -28,9 +28,16 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]) {
     ctx.pieceList[1] = ctx.blackPieces;
     ctx.removedTop = ctx.removedStack;
     ctx.keyStackTop = ctx.keyStack;
+    ctx.attackLogTop = ctx.attackLog;
 
-    for (Square s = 1; s <= 64; ++s)
-        if (board[s]) ++ctx.pieceCount[board[s]];
+    ctx.occupied = 0;
+    std::memset(ctx.pieceBits, 0, sizeof ctx.pieceBits);
+    for (Square s = 1; s <= 64; ++s) {
+        if (!board[s]) continue;
+        ++ctx.pieceCount[board[s]];
+        ctx.occupied |= SquareMask(s);
+        ctx.pieceBits[board[s]] |= SquareMask(s);
+    }
 
     // King first, then pawns, knights, bishops, rooks, queens, each by rising square.
     static constexpr int kOrder[6] = {kKing, kPawn, kKnight, kBishop, kRook, kQueen};
@@ -112,5 +119,6 @@ PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags) {
     ctx.keyStackTop = ctx.keyStack;
     root->repetitionBase = ctx.keyStack;
     ctx.removedTop = ctx.removedStack;
+    ctx.attackLogTop = ctx.attackLog;
     return root;
 }

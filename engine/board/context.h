@@ -43,6 +43,13 @@ constexpr int kRootMoveEntries = 221;  // 220 moves and the end entry
 constexpr int kHistorySize = 8386;
 constexpr int kKeyStackSize = 202;     // 100 game positions, 100 plies, spare
 constexpr int kRemovedStackSize = 30;  // a path captures at most the 30 non-king pieces
+// The attack-table changes of the board moves in progress (see attacks.h):
+// a board move changes at most 4 x 27 entries (the moving piece's attacks at
+// both ends, the lines opened and closed, a captured piece's attacks instead
+// of the closed line), plus a count word; a ply makes at most two board moves
+// (castling, en passant).
+constexpr int kAttackLogPerBoardMove = 4 * 27 + 1;
+constexpr int kAttackLogEntries = 2 * kMaxPly * kAttackLogPerBoardMove;
 
 // Bits of PlyRecord::generated.
 constexpr uint8_t kCapturesGenerated = 1;
@@ -84,14 +91,17 @@ struct PlyRecord {
 struct SearchContext {
     uint8_t board[kBoardBytes];
     uint8_t threadNumber;
+    uint64_t occupied;                  // bit (s - 1) set when board[s] holds a piece
+    uint64_t pieceBits[16];             // the same bits by piece code (entry 0 means nothing)
     uint8_t* squareEntry[kBoardBytes];  // piece-list byte of the piece on each square
     uint8_t* pieceList[2];              // White, Black
     TypeList* typeList[16];             // by piece code; only N, B, R, Q point to a list
     uint8_t pieceCount[16];
     AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
     AttackEntry* attacks[2];
-    uint8_t** removedTop;   // next free slot of removedStack
-    uint32_t* keyStackTop;  // newest word of keyStack
+    uint8_t** removedTop;    // next free slot of removedStack
+    uint32_t* attackLogTop;  // next free slot of attackLog
+    uint32_t* keyStackTop;   // newest word of keyStack
     PawnHashEntry* pawnTable;
     uint64_t* firstEvalCache;
     uint64_t* secondEvalCache;
@@ -102,6 +112,7 @@ struct SearchContext {
     uint64_t startKernelTime, startUserTime;  // CPU times at search start
     PlyRecord plies[kMaxPly];
     uint8_t* removedStack[kRemovedStackSize];
+    uint32_t attackLog[kAttackLogEntries];
     uint32_t keyStack[kKeyStackSize];
     MoveListEntry quietArea[kMoveAreaEntries];
     MoveListEntry captureArea[kMoveAreaEntries];
@@ -125,6 +136,10 @@ void PrepareContext(SearchContext& ctx, const uint8_t board[kBoardBytes]);
 // root lock. The search's root preparation adds the game's repetition keys and
 // the evaluation set-up on top. Call after PrepareContext.
 PlyRecord* InitRootPly(SearchContext& ctx, int side, uint32_t flags);
+
+constexpr uint64_t SquareMask(Square s) {
+    return uint64_t{1} << (s - 1);
+}
 
 // The square of the side's king.
 inline Square KingSquare(const SearchContext& ctx, int side) {

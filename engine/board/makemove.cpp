@@ -63,14 +63,18 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
     int side = ColourOf(p);
 
-    RemoveAttacks(ctx, side, p, f);
+    // The attack-table updates are logged in three runs (removals, the opened
+    // lines and the new attacks, the closed lines) for UndoBoardMove.
+    uint32_t* const logStart = ctx.attackLogTop;
+    RemoveAttacks<true>(ctx, side, p, f);
     XorPiece(keys, p, f);
     if (c) {
-        RemoveAttacks(ctx, side ^ 1, c, t);
+        RemoveAttacks<true>(ctx, side ^ 1, c, t);
         --ctx.pieceCount[c];
         XorPiece(keys, c, t);
     }
-    OpenSquare(ctx, f);
+    uint32_t* const removed = ctx.attackLogTop;
+    OpenSquare<true>(ctx, f);
     if (c) {
         *ctx.removedTop++ = ctx.squareEntry[t];
         *ctx.squareEntry[t] = kCapturedSquare;
@@ -79,6 +83,10 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     ctx.squareEntry[f] = nullptr;
     *ctx.squareEntry[t] = static_cast<uint8_t>(t);
     ctx.board[f] = 0;
+    ctx.occupied &= ~SquareMask(f);
+    // A quiet move toggles the unused entry 0 for the empty target.
+    ctx.pieceBits[p] ^= SquareMask(f);
+    ctx.pieceBits[c] ^= SquareMask(t);
     int placed = p;
     if (q) {
         --ctx.pieceCount[p];
@@ -88,20 +96,31 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
         placed = q;
     }
     ctx.board[t] = static_cast<uint8_t>(placed);
-    AddAttacks(ctx, side, placed, t);
+    ctx.occupied |= SquareMask(t);
+    ctx.pieceBits[placed] ^= SquareMask(t);
+    AddAttacks<true>(ctx, side, placed, t);
     XorPiece(keys, placed, t);
-    if (!c) CloseSquare(ctx, t);
+    uint32_t* const added = ctx.attackLogTop;
+    if (!c) CloseSquare<true>(ctx, t);
+    const uint32_t runs = static_cast<uint32_t>(removed - logStart) |
+                          static_cast<uint32_t>(added - removed) << 8 |
+                          static_cast<uint32_t>(ctx.attackLogTop - added) << 16;
+    *ctx.attackLogTop++ = runs;
     return ctx.attackTable[side ^ 1][ctx.pieceList[side][0]].attackers;
 }
 
 void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     Square f = MoveFrom(move), t = MoveTo(move);
     int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
-    int side = ColourOf(p);
     int placed = q ? q : p;
 
-    if (!c) OpenSquare(ctx, t);
-    RemoveAttacks(ctx, side, placed, t);
+    // The logged updates backwards: the closed lines reopen, the new attacks
+    // go and the opened lines close, the removed attacks come back.
+    const uint32_t runs = *--ctx.attackLogTop;
+    attack_detail::UndoLogged<attack_detail::Append>(ctx, runs >> 16);
+    attack_detail::UndoLogged<attack_detail::Erase>(ctx, (runs >> 8) & 0xFF);
+    attack_detail::UndoLogged<attack_detail::Append>(ctx, runs & 0xFF);
+
     XorPiece(keys, placed, t);
     if (q) {
         --ctx.typeList[q]->count;
@@ -110,22 +129,22 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     }
     ctx.board[f] = static_cast<uint8_t>(p);
     ctx.board[t] = static_cast<uint8_t>(c);
+    ctx.occupied |= SquareMask(f);
+    if (!c) ctx.occupied &= ~SquareMask(t);
+    ctx.pieceBits[placed] ^= SquareMask(t);
+    ctx.pieceBits[c] ^= SquareMask(t);
+    ctx.pieceBits[p] ^= SquareMask(f);
     ctx.squareEntry[f] = ctx.squareEntry[t];
     *ctx.squareEntry[f] = static_cast<uint8_t>(f);
     if (c) {
         uint8_t* entry = *--ctx.removedTop;
         *entry = static_cast<uint8_t>(t);
         ctx.squareEntry[t] = entry;
+        ++ctx.pieceCount[c];
+        XorPiece(keys, c, t);
     } else {
         ctx.squareEntry[t] = nullptr;
     }
-    CloseSquare(ctx, f);
-    if (c) {
-        AddAttacks(ctx, side ^ 1, c, t);
-        ++ctx.pieceCount[c];
-        XorPiece(keys, c, t);
-    }
-    AddAttacks(ctx, side, p, f);
     XorPiece(keys, p, f);
 }
 
@@ -219,7 +238,7 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
     next->quietList = next->quietEnd = ply->quietEnd + 1;
     next->captureList = next->captureEnd = ply->captureEnd + 1;
     next->generated = 0;
-    next->stage = 0;
+    next->stage = 0;  // the pickers' first stage
     next->threatFlag = 0;
     // Moves of an earlier sibling's subtree must not be offered as this node's.
     next->hashMove = next->secondMove = next->pickedSecondMove = 0;
@@ -254,6 +273,6 @@ void RestartPly(PlyRecord* ply) {
     ply->captureList->move = 0;
     ply->captureList->score = kListEnd;
     ply->generated = 0;
-    ply->stage = 0;
+    ply->stage = 0;  // the pickers' first stage
     ply->pickedSecondMove = 0;
 }

@@ -1,15 +1,15 @@
 #include "board/movegen.h"
 
 #include <climits>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/tables.h"
 #include "board/values.h"
+#include "search/scores.h"
 
 namespace {
-
-constexpr int32_t kKillerScore = 2147483147;
 
 // Appends to one of the ply's lists; the capture list is scored afterwards.
 struct Lists {
@@ -58,6 +58,15 @@ inline bool OnSecondRank(Square s, int side) {
 }
 inline bool OnDoubleStepTarget(Square s, int side) {
     return RankOf(s) == (side == kWhite ? 4 : 5);
+}
+
+// Whether any square of the rank holds the piece code (a zero-byte test on
+// the rank's eight board bytes).
+inline bool RankHolds(const uint8_t* board, int rank, int code) {
+    uint64_t bytes;
+    std::memcpy(&bytes, board + SquareAt(1, rank), sizeof bytes);
+    const uint64_t x = bytes ^ (0x0101010101010101ull * static_cast<uint8_t>(code));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
 void AddCastling(Lists& out) {
@@ -137,8 +146,9 @@ void GenerateCaptures(Lists& out) {
     const uint8_t* board = ctx.board;
     const int side = out.side;
     for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
-        if (*v == kCapturedSquare) continue;
-        const Square target = *v;
+        // A captured piece reads the entry of square 0, which no piece ever
+        // attacks: no test needed.
+        const Square target = *v == kCapturedSquare ? 0 : *v;
         const int victim = board[target];
         const AttackEntry& e = ctx.attackTable[side][target];
         for (uint32_t i = 0; i < e.attackers; ++i) {
@@ -151,9 +161,15 @@ void GenerateCaptures(Lists& out) {
         }
     }
     AddEnPassant(out);
+    // Only a pawn on its seventh rank can push onto the last one, and mostly
+    // there is none: one look at that rank's eight squares decides.
     const int pawn = PieceOf(side, kPawn);
-    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p)
-        if (*p != kCapturedSquare && board[*p] == pawn) AddPawnPushes(out, *p, pawn, false, true);
+    if (!RankHolds(board, side == kWhite ? 7 : 2, pawn)) return;
+    for (const uint8_t* p = ctx.pieceList[side] + 1; *p; ++p) {
+        const Square s = *p;
+        if (s != kCapturedSquare && board[s] == pawn && IsLastRank(Forward(s, side), side))
+            AddPawnPushes(out, s, pawn, false, true);
+    }
 }
 
 void GenerateQuiet(Lists& out) {
@@ -451,11 +467,11 @@ int32_t CaptureScore(const SearchContext& ctx, Move move) {
 Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
     MoveListEntry* best = nullptr;
     int32_t bestScore = threshold;
+    // Selected without a branch: which entry scores highest is unpredictable.
     for (MoveListEntry* e = begin; e < end; ++e) {
-        if (e->score > bestScore) {
-            bestScore = e->score;
-            best = e;
-        }
+        const bool better = e->score > bestScore;
+        bestScore = better ? e->score : bestScore;
+        best = better ? e : best;
     }
     if (!best) return 0;
     Move m = best->move;
@@ -467,12 +483,12 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
 
 Move NextMove(SearchContext& ctx, PlyRecord* ply) {
     switch (ply->stage) {
-        case 0:
-            ply->stage = 1;
+        case kPickHashMove:
+            ply->stage = kPickGoodCaptures;
             if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
                 return ply->hashMove;
             [[fallthrough]];
-        case 1: {
+        case kPickGoodCaptures: {
             if (ply->secondMove) {
                 Move second = ply->secondMove;
                 ply->secondMove = 0;
@@ -487,16 +503,16 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
             if (Move m = PickBest(ply->captureList, ply->captureEnd, -101)) return m;
             if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
-            ply->stage = 2;
+            ply->stage = kPickKillers;
             [[fallthrough]];
         }
-        case 2:
-            if (Move m = PickBest(ply->quietList, ply->quietEnd, kKillerScore - 1)) return m;
-            ply->stage = 3;
+        case kPickKillers:
+            if (Move m = PickBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
+            ply->stage = kPickOtherCaptures;
             [[fallthrough]];
-        case 3:
+        case kPickOtherCaptures:
             if (Move m = PickBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
-            ply->stage = 4;
+            ply->stage = kPickQuietMoves;
             [[fallthrough]];
         default:
             return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
@@ -506,12 +522,12 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
 Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
     const bool inCheck = (ply->flags & kInCheck) != 0;
     switch (ply->stage) {
-        case 0:
-            ply->stage = 1;
+        case kQuiescenceHashMove:
+            ply->stage = kQuiescenceCaptures;
             if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
                 return ply->hashMove;
             [[fallthrough]];
-        case 1: {
+        case kQuiescenceCaptures: {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
             const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
             if (Move m = PickBest(ply->captureList, ply->captureEnd, threshold)) return m;
@@ -524,7 +540,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
                     GenerateMoves(ctx, ply, kGenQuietChecks, 0);
                 }
             }
-            ply->stage = 2;
+            ply->stage = kQuiescenceChecks;
             [[fallthrough]];
         }
         default:

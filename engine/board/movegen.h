@@ -15,7 +15,7 @@ enum GenerateMode : int {
 
 // Fills the ply's lists. In check the mode is ignored and all evasions go to
 // both lists. fullPromotions 0: queen promotions only; 1: queen, rook, knight,
-// bishop. Killers score 2147483147 in the quiet list; the ply's hash move is
+// bishop. Killers score kKillerScore in the quiet list; the ply's hash move is
 // removed from the lists.
 void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions);
 
@@ -24,6 +24,22 @@ int32_t CaptureScore(const SearchContext& ctx, Move move);
 // The move with the highest score strictly above threshold (first of equals),
 // removed from [begin, end) by moving the last entry into its place; 0 if none.
 Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold);
+
+// Stages of the main-search picker (PlyRecord::stage; make and RestartPly
+// start every ply at the first).
+enum PickerStage : uint8_t {
+    kPickHashMove = 0,      // the table's move, when it is plausible here
+    kPickGoodCaptures = 1,  // the second move, then captures scoring above -101
+    kPickKillers = 2,       // quiet moves scoring above kHistoryCap
+    kPickOtherCaptures = 3,
+    kPickQuietMoves = 4,
+};
+// Stages of the quiescence picker.
+enum QuiescenceStage : uint8_t {
+    kQuiescenceHashMove = 0,
+    kQuiescenceCaptures = 1,  // captures and promotions; in check every evasion
+    kQuiescenceChecks = 2,    // quiet checks (with "Combinations"), or evasions left over
+};
 
 // Main-search picker: hash move, second move, good captures, killers, other
 // captures, quiet moves.

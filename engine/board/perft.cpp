@@ -1,5 +1,6 @@
 #include "board/perft.h"
 
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -28,6 +29,15 @@ uint64_t Perft(SearchContext& ctx, PlyRecord* ply, int depth, bool pickers) {
         return nodes;
     }
     GenerateMoves(ctx, ply, kGenAll, 1);
+    if (depth == 1) {
+        // The last ply is counted, not played: every generated move that the
+        // legality test accepts is one path.
+        for (MoveListEntry* e = ply->captureList; e < ply->captureEnd; ++e)
+            nodes += GeneratedMoveIsLegal(ctx, ply, e->move);
+        for (MoveListEntry* e = ply->quietList; e < ply->quietEnd; ++e)
+            nodes += GeneratedMoveIsLegal(ctx, ply, e->move);
+        return nodes;
+    }
     for (MoveListEntry* e = ply->captureList; e < ply->captureEnd; ++e) {
         ply->currentMove = e->move;
         nodes += CountChild(ctx, ply, depth, pickers);

@@ -6,7 +6,9 @@
 #include "board/context.h"
 
 // Legal move paths of the given depth from ply. Generates with mode "all" at
-// every ply; pickers = true walks with the main-search picker instead.
+// every ply and counts the last ply's legal moves without making them (bulk
+// counting); pickers = true walks with the main-search picker instead and
+// makes every move.
 uint64_t Perft(SearchContext& ctx, PlyRecord* ply, int depth, bool pickers = false);
 
 // Per root move counts: visit(user, move, count) for every legal root move in

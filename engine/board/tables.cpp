@@ -94,6 +94,7 @@ constexpr BoardTables MakeTables() {
     FillLines(t, kLinesRook, kRookLines, 4);
     FillLines(t, kLinesBishop, kBishopLines, 4);
 
+    for (Square s = 0; s <= 64; ++s) t.x88[s] = static_cast<int8_t>(X88(s));
     for (Square s = 1; s <= 64; ++s) {
         t.above[s] = static_cast<uint8_t>(Target(s, {0, 1}));
         t.below[s] = static_cast<uint8_t>(Target(s, {0, -1}));
@@ -125,6 +126,18 @@ constexpr BoardTables MakeTables() {
             if (Abs(df) == Abs(dr)) bits |= kRelBishop | kRelQueen;
             if (df == 0 || dr == 0) bits |= kRelRook | kRelQueen;
             t.relation[df + 16 * dr + 119] = bits;
+        }
+    }
+    constexpr Step kRaySteps[kRayDirections] = {{-1, 1}, {0, 1},  {1, 1},   {1, 0},
+                                                {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
+    for (Square a = 0; a <= 64; ++a)
+        for (Square b = 0; b <= 64; ++b) t.rayDirection[a][b] = kNoDirection;
+    for (int d = 0; d < kRayDirections; ++d) {
+        for (Square s = 1; s <= 64; ++s) {
+            for (int r = Target(s, kRaySteps[d]); r; r = Target(r, kRaySteps[d])) {
+                t.rays[d][s] |= uint64_t{1} << (r - 1);
+                t.rayDirection[s][r] = static_cast<uint8_t>(d);
+            }
         }
     }
     for (int file = 1; file <= 8; ++file) {

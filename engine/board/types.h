@@ -15,15 +15,41 @@ constexpr uint8_t kOffBoard = 255;
 constexpr Square SquareAt(int file, int rank) {
     return 8 * (rank - 1) + file;
 }  // 1-based
+
+namespace square_detail {
+// File, rank and colour of every number from -64 to 191, as the formulas in
+// FileOf and RankOf give them (square arithmetic such as s + 8 or s - 1 may
+// leave the board by a little before it is tested). The evaluation asks for
+// files and ranks all the time, and a load is cheaper than a signed division.
+constexpr int kOffset = 64;
+constexpr int kSpan = 256;
+struct Coordinates {
+    int8_t file[kSpan];
+    int8_t rank[kSpan];
+    bool dark[kSpan];
+};
+constexpr Coordinates MakeCoordinates() {
+    Coordinates c{};
+    for (int i = 0; i < kSpan; ++i) {
+        const int s = i - kOffset;
+        c.file[i] = static_cast<int8_t>((s - 1) % 8 + 1);
+        c.rank[i] = static_cast<int8_t>((s - 1) / 8 + 1);
+        c.dark[i] = (c.file[i] + c.rank[i]) % 2 == 0;
+    }
+    return c;
+}
+inline constexpr Coordinates kCoordinates = MakeCoordinates();
+}  // namespace square_detail
+
 constexpr int FileOf(Square s) {
-    return (s - 1) % 8 + 1;
+    return square_detail::kCoordinates.file[s + square_detail::kOffset];
 }
 constexpr int RankOf(Square s) {
-    return (s - 1) / 8 + 1;
+    return square_detail::kCoordinates.rank[s + square_detail::kOffset];
 }
 // Dark squares are those with file + rank even (a1 is dark).
 constexpr bool IsDarkSquare(Square s) {
-    return (FileOf(s) + RankOf(s)) % 2 == 0;
+    return square_detail::kCoordinates.dark[s + square_detail::kOffset];
 }
 
 constexpr Square kA1 = 1, kB1 = 2, kC1 = 3, kD1 = 4, kE1 = 5, kF1 = 6, kG1 = 7, kH1 = 8;

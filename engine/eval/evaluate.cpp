@@ -57,26 +57,24 @@ int32_t CentreControl(const SearchContext& ctx) {
 
 // Knight mobility for one side, from that side's point of view.
 int32_t KnightMobility(const SearchContext& ctx, int side, uint64_t enemyPawnAttacks) {
-    const TypeList* list = ctx.typeList[PieceOf(side, kKnight)];
-    if (list == nullptr) return 0;
     int32_t sum = 0;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const Square s = *list->pieces[i];
-        if (s == kCapturedSquare || s < 1 || s > 64) continue;
+    // The knights in square order: the sum does not depend on it.
+    for (uint64_t set = ctx.pieceBits[PieceOf(side, kKnight)]; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        // Each target square scores -3 (an enemy pawn covers it), 1 (an own
+        // piece stands there, or the enemy controls it at least as well) or
+        // its weight (the knight controls it); chosen without branches.
         bool trapped = true;
         for (const uint8_t* t = boardTables.steps[kStepKnight][s]; *t != 0; ++t) {
             const Square to = *t;
             const int occupant = ctx.board[to];
-            if (enemyPawnAttacks & SquareBit(to)) {
-                sum -= 3;
-            } else if (occupant != kEmpty && ColourOf(occupant) == side) {
-                sum += 1;
-            } else if (Count(ctx, side, to) > Count(ctx, 1 - side, to)) {
-                sum += BaseTableAt(kKnightTargetWeight, to);
-                trapped = false;
-            } else {
-                sum += 1;
-            }
+            const bool pawnCovered = (enemyPawnAttacks & SquareBit(to)) != 0;
+            const bool ownPiece = occupant != kEmpty && ColourOf(occupant) == side;
+            const bool controlled = Count(ctx, side, to) > Count(ctx, 1 - side, to);
+            const bool weighted = !pawnCovered && !ownPiece && controlled;
+            const int32_t other = pawnCovered ? -3 : 1;
+            sum += weighted ? BaseTableAt(kKnightTargetWeight, to) : other;
+            trapped = trapped && !weighted;
         }
         if (trapped) sum += gEval.trappedKnightPenalty;
     }

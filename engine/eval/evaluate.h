@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/context.h"
+#include "search/scores.h"
 
 namespace eval {
 
@@ -19,7 +20,8 @@ struct LazyMargins {
 };
 extern LazyMargins gMargins;
 
-constexpr int32_t kFullWindow = 30000;
+// The window of an evaluation whose result must be complete (no lazy cut).
+constexpr int32_t kFullWindow = kInfiniteScore;
 
 // material[side] - material[opponent] - drawOffset[side] + pst score.
 int32_t FastEvaluation(const PlyRecord& ply);

@@ -91,10 +91,10 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
         for (uint32_t i = 0; i < entry.attackers && i < kMaxAttackers; ++i) {
             const Square a = entry.squares[i];
             const uint64_t bit = uint64_t{1} << (a - 1);
-            if (counted & bit) continue;
+            const int fresh = (counted & bit) == 0;
             counted |= bit;
-            P += kPhaseValue[board[a]];
-            ++n;
+            P += fresh * kPhaseValue[board[a]];
+            n += fresh;
         }
     };
     const bool combinations = (engineParams.combinations & 1) != 0;
@@ -104,9 +104,15 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
         const int o = static_cast<int>(own[t].attackers);
         const int code = board[t];
         const int rr = RelativeRank(side, t);
-        if (e > 0) {
-            A += e;
-            if (rr == kr + 1 && KindOf(code) != kPawn) ++A;
+        // The counts are kept without branches; only an attacked square walks
+        // its attackers.
+        const int attacked = e > 0;
+        const int free = (code == kEmpty) | (ColourOf(code) != side);
+        C += e > o;
+        S += (code == ownPawn) * (2 * (rr == kr + 1) + (rr == kr));
+        escapes += (1 - attacked) & free;
+        A += e + (attacked & (rr == kr + 1) & (KindOf(code) != kPawn));
+        if (attacked) {
             countAttackers(opp[t]);
             if (queen != 0 && EntryHasAttacker(opp[t], queen)) {
                 if (e == 1 && !SliderBehindQueen(board, enemy, t, queen)) {
@@ -117,11 +123,7 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
                     if (combinations && in.ply->side == enemy && o <= 1) in.ply->threatFlag = 1;
                 }
             }
-        } else if (code == kEmpty || ColourOf(code) != side) {
-            ++escapes;
         }
-        if (e > o) ++C;
-        if (code == ownPawn && (rr == kr || rr == kr + 1)) S += rr == kr + 1 ? 2 : 1;
     }
     if (escapes == 0) {
         Q -= 12;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board_scan.h"
 #include "eval/eval_setup.h"
 #include "eval/table_lookup.h"
 #include "interface/engine_params.h"
@@ -16,20 +17,30 @@ int32_t PawnMajority(int d) {
 }
 
 PawnFileView MakePawnFileView(const PawnHashEntry& e, int side) {
-    PawnFileView v{};
-    for (int f = 0; f <= 9; ++f) {
-        const bool real = f >= 1 && f <= 8;
-        const int w = real ? e.whiteFilePawns[f] : 0;
-        const int b = real ? e.blackFilePawns[f] : 0;
-        v.own[f] = side == kWhite ? w : b;
-        v.enemy[f] = side == kWhite ? b : w;
-        if (side == kWhite) {
-            v.ownRearmost[f] = real ? e.whiteLowest[f] : 9;
-            v.enemyFarthest[f] = real ? e.blackHighest[f] : 0;
-        } else {
-            v.ownRearmost[f] = real && e.blackHighest[f] != 0 ? 9 - e.blackHighest[f] : 9;
-            v.enemyFarthest[f] = real && e.whiteLowest[f] != 9 ? 9 - e.whiteLowest[f] : 0;
-        }
+    // Files 1 to 8 as eight-byte words; Black's ranks are turned round in all
+    // eight bytes at once (9 - x never borrows, x <= 9).
+    auto load = [](const uint8_t* bytes) {
+        uint64_t w;
+        std::memcpy(&w, bytes + 1, sizeof w);
+        return w;
+    };
+    auto store = [](int8_t* bytes, uint64_t w) { std::memcpy(bytes + 1, &w, sizeof w); };
+    constexpr uint64_t kNines = 0x0909090909090909ull;
+    PawnFileView v;
+    v.own[0] = v.own[9] = v.enemy[0] = v.enemy[9] = 0;
+    v.ownRearmost[0] = v.ownRearmost[9] = 9;
+    v.enemyFarthest[0] = v.enemyFarthest[9] = 0;
+    if (side == kWhite) {
+        store(v.own, load(e.whiteFilePawns));
+        store(v.enemy, load(e.blackFilePawns));
+        store(v.ownRearmost, load(e.whiteLowest));
+        store(v.enemyFarthest, load(e.blackHighest));
+    } else {
+        store(v.own, load(e.blackFilePawns));
+        store(v.enemy, load(e.whiteFilePawns));
+        // A file without pawns (highest 0, lowest 9) gives 9 and 0.
+        store(v.ownRearmost, kNines - load(e.blackHighest));
+        store(v.enemyFarthest, kNines - load(e.whiteLowest));
     }
     return v;
 }
@@ -93,7 +104,7 @@ int32_t Half(int32_t v) {
 
 // Step 3 of the entry for every pawn of one side.
 void ScorePawnsOfSide(const uint8_t board[kBoardBytes], PawnHashEntry& e, const SideView& v,
-                      Sums& centroid, int& spread) {
+                      uint64_t pawns, Sums& centroid, int& spread) {
     const EvaluationSetup& g = gEval;
     const int side = v.side, sign = v.sign;
     const bool middlegame = (g.phaseFlags & kMiddlegame) != 0;
@@ -119,11 +130,8 @@ void ScorePawnsOfSide(const uint8_t board[kBoardBytes], PawnHashEntry& e, const 
         }
     };
 
-    for (int n = 0; n < 64; ++n) {
-        // White's pawns from a1 upwards, Black's from h8 downwards: the order of
-        // the piece lists at the root.
-        const Square s = side == kWhite ? n + 1 : 64 - n;
-        if (board[s] != v.ownPawn) continue;
+    for (; pawns; pawns &= pawns - 1) {
+        const Square s = __builtin_ctzll(pawns) + 1;
         const int f = FileOf(s);
         const int r = Relative(side, RankOf(s));
         correction += toEndgame[s];
@@ -307,27 +315,34 @@ void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& e) {
     // 1., 2. Census.
     std::memset(&e, 0, sizeof e);
     for (int f = 0; f <= 9; ++f) e.whiteLowest[f] = 9;
+    // Everything here (and in the per-pawn step) only adds up, so the pawns
+    // are visited from bit sets instead of a scan of all 64 squares.
+    const uint64_t whitePawns = SquaresHolding(board, kWhitePawn);
+    const uint64_t blackPawns = SquaresHolding(board, kBlackPawn);
     int fileSum = 0;
-    for (Square s = 1; s <= 64; ++s) {
-        const int code = board[s];
-        if (code != kWhitePawn && code != kBlackPawn) continue;
+    for (uint64_t set = whitePawns; set; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
         const int f = FileOf(s), r = RankOf(s);
         const int colour = IsDarkSquare(s) ? 1 : 0;
         ++e.filePawns[f];
         fileSum += f;
-        if (code == kWhitePawn) {
-            ++e.whiteFilePawns[f];
-            ++e.whiteCount;
-            ++e.whiteOnColour[colour];
-            if (r < e.whiteLowest[f]) e.whiteLowest[f] = static_cast<uint8_t>(r);
-            if (board[s + 8] == kBlackPawn) ++e.whiteRams[colour];
-        } else {
-            ++e.blackFilePawns[f];
-            ++e.blackCount;
-            ++e.blackOnColour[colour];
-            if (r > e.blackHighest[f]) e.blackHighest[f] = static_cast<uint8_t>(r);
-            if (board[s - 8] == kWhitePawn) ++e.blackRams[colour];
-        }
+        ++e.whiteFilePawns[f];
+        ++e.whiteCount;
+        ++e.whiteOnColour[colour];
+        if (r < e.whiteLowest[f]) e.whiteLowest[f] = static_cast<uint8_t>(r);
+        if (board[s + 8] == kBlackPawn) ++e.whiteRams[colour];
+    }
+    for (uint64_t set = blackPawns; set; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        const int f = FileOf(s), r = RankOf(s);
+        const int colour = IsDarkSquare(s) ? 1 : 0;
+        ++e.filePawns[f];
+        fileSum += f;
+        ++e.blackFilePawns[f];
+        ++e.blackCount;
+        ++e.blackOnColour[colour];
+        if (r > e.blackHighest[f]) e.blackHighest[f] = static_cast<uint8_t>(r);
+        if (board[s - 8] == kWhitePawn) ++e.blackRams[colour];
     }
     const int total = e.whiteCount + e.blackCount;
     e.averageFile = total ? static_cast<uint8_t>(fileSum / total) : 0;
@@ -341,8 +356,8 @@ void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& e) {
     const SideView black = MakeView(e, kBlack);
     Sums centroid;
     int spread[2] = {0, 0};
-    ScorePawnsOfSide(board, e, white, centroid, spread[kWhite]);
-    ScorePawnsOfSide(board, e, black, centroid, spread[kBlack]);
+    ScorePawnsOfSide(board, e, white, whitePawns, centroid, spread[kWhite]);
+    ScorePawnsOfSide(board, e, black, blackPawns, centroid, spread[kBlack]);
 
     // 4. Isolated pawns and open files.
     for (int f = 1; f <= 8; ++f) {

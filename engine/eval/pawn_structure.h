@@ -59,12 +59,14 @@ constexpr uint64_t SquareBit(Square s) {
 // One side's view of the pawns per file, ranks counted from that side (rank 2
 // is where its pawns start). Files 0 and 9 are empty sentinels so that file +- 1
 // and file + 2 never leave the arrays.
+// Bytes: every evaluation builds two views and copies them into the piece
+// terms' side data.
 struct PawnFileView {
-    int own[10];            // own pawns on the file
-    int enemy[10];          // enemy pawns on the file
-    int ownRearmost[10];    // relative rank of the own pawn nearest its first rank; 9 none
-    int enemyFarthest[10];  // relative rank of the enemy pawn farthest from the own first rank; 0
-                            // none
+    int8_t own[10];            // own pawns on the file
+    int8_t enemy[10];          // enemy pawns on the file
+    int8_t ownRearmost[10];    // relative rank of the own pawn nearest its first rank; 9 none
+    int8_t enemyFarthest[10];  // relative rank of the enemy pawn farthest from the own first
+                               // rank; 0 none
 };
 PawnFileView MakePawnFileView(const PawnHashEntry& entry, int side);
 

@@ -29,8 +29,10 @@ struct NodeLists {
 };
 NodeLists lists;
 
+// Without a branch: the side to evaluate alternates between calls.
 int Rel(int side, Square s) {
-    return side == kWhite ? RankOf(s) : 9 - RankOf(s);
+    const int r = RankOf(s);
+    return r + side * (9 - 2 * r);
 }
 // Square of (file, relative rank), 0 off the board.
 Square At(int side, int file, int relRank) {
@@ -38,7 +40,8 @@ Square At(int side, int file, int relRank) {
     return SquareAt(file, side == kWhite ? relRank : 9 - relRank);
 }
 int Wing(int file) {
-    return file <= 3 ? 1 : (file <= 5 ? 2 : 3);
+    static constexpr int8_t kWings[10] = {1, 1, 1, 1, 2, 2, 3, 3, 3, 3};  // files 0..9
+    return kWings[file];
 }
 int RookWing(int file) {
     return file <= 2 ? 1 : (file <= 6 ? 0 : 3);
@@ -55,14 +58,28 @@ Square First(const SearchContext& ctx, int code) {
     }
     return 0;
 }
+constexpr uint64_t kFileA = 0x0101010101010101ull;
+constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;  // a1 (bit 0) is dark
+constexpr uint64_t kRank[9] = {0,
+                               0xFFull,
+                               0xFF00ull,
+                               0xFF0000ull,
+                               0xFF000000ull,
+                               0xFF00000000ull,
+                               0xFF0000000000ull,
+                               0xFF000000000000ull,
+                               0xFF00000000000000ull};
+
+// The squares of the same colour as s.
+constexpr uint64_t SameColourSquares(Square s) {
+    return IsDarkSquare(s) ? kDarkSquares : ~kDarkSquares;
+}
+
+// Every piece of the code, in square order: the terms that walk pieces this
+// way only add up, so the order does not matter.
 template <typename F>
 void ForEach(const SearchContext& ctx, int code, F&& f) {
-    const TypeList* list = ctx.typeList[code];
-    if (list == nullptr) return;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const Square s = *list->pieces[i];
-        if (s >= 1 && s <= 64) f(s);
-    }
+    for (uint64_t set = ctx.pieceBits[code]; set != 0; set &= set - 1) f(__builtin_ctzll(set) + 1);
 }
 
 // A piece that an enemy slider pins against something worth more than the slider.
@@ -73,14 +90,14 @@ bool Pinned(const SearchContext& ctx, int side, Square s) {
         const Square a = e.squares[i];
         const int attacker = ctx.board[a];
         if (!IsSlider(attacker)) continue;
-        for (const uint8_t* p = boardTables.beyond[s][a]; *p != 0; ++p) {
-            const int code = ctx.board[*p];
-            if (code == kEmpty) continue;
-            if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) {
-                return true;
-            }
-            break;
-        }
+        // The first occupied square beyond s on the line from the attacker.
+        const int d = boardTables.rayDirection[a][s];
+        const uint64_t blockers = boardTables.rays[d][s] & ctx.occupied;
+        if (blockers == 0) continue;
+        const Square behind =
+            d < 4 ? __builtin_ctzll(blockers) + 1 : 64 - __builtin_clzll(blockers);
+        const int code = ctx.board[behind];
+        if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) return true;
     }
     return false;
 }
@@ -97,6 +114,11 @@ struct SideContext {
     const uint8_t* rams;
     int32_t ownPhase, enemyPhase;
     bool endgameReached;
+    // Queens, looked up once per side instead of once per rook or bishop.
+    Square ownQueen;             // the first in the type list, 0 when none
+    bool ownQueenOnSeventh;      // any own queen on the relative seventh rank
+    uint64_t enemyQueenSquares;  // bit s - 1
+    uint64_t enemyBishopSquares;
 };
 
 int Count(const SearchContext& ctx, int side, Square s) {
@@ -124,12 +146,14 @@ void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
             t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
         }
     }
+    // Written without branches: whether a pawn is weak or attacked is close
+    // to random from one evaluation to the next. (s + forward stays on the
+    // board: no pawn stands on its last rank.)
     const int own = Count(ctx, c.side, s), opp = Count(ctx, c.enemy, s);
-    if (c.weak & bit) {
-        if (opp > 0) t.pawns += c.sign * 4 * (own - 3 * opp);
-        t.pawns -= c.sign * 3 * Count(ctx, c.enemy, s + c.forward);
-    }
-    if (opp > 0 && own == 0) t.pawns -= c.sign * 7;
+    const int weak = static_cast<int>((c.weak >> (s - 1)) & 1);
+    const int attacked = opp > 0;
+    const int weakTerm = attacked * 4 * (own - 3 * opp) - 3 * Count(ctx, c.enemy, s + c.forward);
+    t.pawns += c.sign * (weak * weakTerm - 7 * (attacked & (own == 0)));
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
@@ -139,7 +163,7 @@ int32_t MinorSafety(const SideContext& c, Square s) {
     return 0;
 }
 
-void KnightTerms(const SideContext& c, Square s, const int enemyBishopsOn[2], EvalTerms& t) {
+void KnightTerms(const SideContext& c, Square s, EvalTerms& t) {
     const SearchContext& ctx = c.ctx;
     const int r = Rel(c.side, s);
     const bool defended = (c.defendedSquares & SquareBit(s)) != 0;
@@ -149,7 +173,7 @@ void KnightTerms(const SideContext& c, Square s, const int enemyBishopsOn[2], Ev
     if (gEval.centreMask[c.side] & SquareBit(s)) {
         if (c.outposts & SquareBit(s)) {
             const bool noEnemyMinorForIt = ctx.pieceCount[PieceOf(c.enemy, kKnight)] == 0 &&
-                                           enemyBishopsOn[IsDarkSquare(s) ? 1 : 0] == 0;
+                                           (c.enemyBishopSquares & SameColourSquares(s)) == 0;
             v += (defended && noEnemyMinorForIt) ? 15 : 5;
         }
         if (defended) {
@@ -176,9 +200,8 @@ void BishopTerms(const SideContext& c, Square s, EvalTerms& t) {
     if (!c.node.endgame) {
         if (SameDiagonal(s, c.enemyKing)) v += 5;
         bool queenLine = false;
-        ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) {
-            if (SameDiagonal(s, q)) queenLine = true;
-        });
+        for (uint64_t qs = c.enemyQueenSquares; qs != 0 && !queenLine; qs &= qs - 1)
+            queenLine = SameDiagonal(s, __builtin_ctzll(qs) + 1);
         if (queenLine) v += 3;
     }
     auto enemyPawn = [&](int file, int rank) {
@@ -211,20 +234,18 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     const int f = FileOf(s), r = Rel(c.side, s);
     const Square ek = c.enemyKing;
     const int ekRel = Rel(c.side, ek), ekFile = FileOf(ek);
-    const Square queen = First(ctx, PieceOf(c.side, kQueen));
-    const bool enemyQueenOnFile = [&] {
-        bool on = false;
-        ForEach(ctx, PieceOf(c.enemy, kQueen), [&](Square q) { on = on || FileOf(q) == f; });
-        return on;
-    }();
+    const Square queen = c.ownQueen;
+    const bool enemyQueenOnFile = (c.enemyQueenSquares & (kFileA << (f - 1))) != 0;
     auto ownPawn = [&](int file, int rank) {
         return IsPawn(ctx, At(c.side, file, rank), c.ownPawn);
     };
     int32_t v = 0, q = 0;
 
     // Boxed in.
-    const bool left = f > 1 && board[s - 1] != kEmpty;
-    const bool right = f < 8 && board[s + 1] != kEmpty;
+    // Read without branches; on the edge files the neighbour read is the
+    // rook's own square, masked by the file test.
+    const bool left = (f > 1) & (board[s - (f > 1)] != kEmpty);
+    const bool right = (f < 8) & (board[s + (f < 8)] != kEmpty);
     if ((f == 1 && right) || (f == 8 && left) || (left && right)) {
         const int inner = f == 1 ? 2 : 7;
         if ((f == 1 || f == 8) && r == 2 && ownPawn(inner, 2)) {
@@ -244,10 +265,7 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
                 c.side == kWhite ? 0x00FF'FF00'0000'0000ull : 0x0000'0000'00FF'FF00ull;
             if (c.passed & farRanks) v += 20;
         }
-        bool queenOnSeventh = false;
-        ForEach(ctx, PieceOf(c.side, kQueen),
-                [&](Square qs) { queenOnSeventh = queenOnSeventh || Rel(c.side, qs) == 7; });
-        if (queenOnSeventh) q += 18;
+        if (c.ownQueenOnSeventh) q += 18;
     }
 
     // Supported by another rook.
@@ -391,7 +409,11 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        white ? pe.whiteRams : pe.blackRams,
                        node.ply->phase[side],
                        node.ply->phase[1 - side],
-                       gEval.endgameAfterCaptures[node.ply->captureMask] != 0};
+                       gEval.endgameAfterCaptures[node.ply->captureMask] != 0,
+                       First(ctx, PieceOf(side, kQueen)),
+                       (ctx.pieceBits[PieceOf(side, kQueen)] & kRank[white ? 7 : 2]) != 0,
+                       ctx.pieceBits[PieceOf(1 - side, kQueen)],
+                       ctx.pieceBits[PieceOf(1 - side, kBishop)]};
 }
 
 bool EndgameReached(const NodeInfo& node) {
@@ -419,33 +441,13 @@ void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     if (side == kWhite) lists = {};
     const SideContext c = MakeSide(node, side);
     const SearchContext& ctx = *node.ctx;
-    int enemyBishopsOn[2] = {0, 0};
-    ForEach(ctx, PieceOf(c.enemy, kBishop),
-            [&](Square b) { ++enemyBishopsOn[IsDarkSquare(b) ? 1 : 0]; });
-    const uint8_t* list = ctx.pieceList[side];
-    for (const uint8_t* p = list + 1; *p != 0; ++p) {
-        const Square s = *p;
-        if (s < 1 || s > 64) continue;
-        switch (KindOf(ctx.board[s])) {
-            case kPawn:
-                PawnTerms(c, s, terms);
-                break;
-            case kKnight:
-                KnightTerms(c, s, enemyBishopsOn, terms);
-                break;
-            case kBishop:
-                BishopTerms(c, s, terms);
-                break;
-            case kRook:
-                RookTerms(c, s, terms);
-                break;
-            case kQueen:
-                QueenTerms(c, s, terms);
-                break;
-            default:
-                break;
-        }
-    }
+    // The terms only add up (the first unstoppable passer is read only when
+    // it is the only one), so they run kind by kind.
+    ForEach(ctx, PieceOf(side, kPawn), [&](Square s) { PawnTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kKnight), [&](Square s) { KnightTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kRook), [&](Square s) { RookTerms(c, s, terms); });
+    ForEach(ctx, PieceOf(side, kQueen), [&](Square s) { QueenTerms(c, s, terms); });
 }
 
 void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {

@@ -9,6 +9,7 @@
 #include "interface/engine_state.h"
 #include "interface/learning_seam.h"
 #include "search/hash_tables.h"
+#include "search/scores.h"
 
 Move principalVariation[kPrincipalVariationLength];
 bool linesSent = false;
@@ -62,9 +63,8 @@ void ClearPrincipalVariation() {
 }
 
 int32_t ScoreForHost(int score) {
-    if (score > 29000) return score + 2767;
-    if (score < -29000) return score - 2767;
-    return score;
+    if (!IsMateScore(score)) return score;
+    return score > 0 ? score + 2767 : score - 2767;
 }
 
 int SelectiveDepth(const SearchContext& ctx, int depth) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "board/attacks.h"
+#include "board/keys.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/tables.h"
@@ -19,6 +21,7 @@
 #include "search/limits.h"
 #include "search/search_clock.h"
 #include "search/search_entry.h"
+#include "search/time_check.h"
 
 IterationSettings gIteration;
 SearchClockState gClock;
@@ -26,7 +29,7 @@ SearchClockState gClock;
 namespace {
 
 constexpr int kLastPly = 99;
-constexpr int32_t kNoScore = -32000;
+constexpr int32_t kNoScore = -32000;  // below every score: any searched move beats it
 
 bool InCheck(const PlyRecord* P) {
     return (P->flags & kInCheck) != 0;
@@ -65,16 +68,10 @@ bool ClockCheck(SearchContext& ctx) {
         gClock.nextCheck = ctx.nodes + gClock.shortInterval;
     }
     if (Stopped()) return true;
-    if (searchState.load(std::memory_order_relaxed) == SearchState::Searching) {
-        const int64_t maxTime = searchLimits.maxTime.load(std::memory_order_relaxed);
-        const int64_t soft = int64_t{searchLimits.baseTime.load(std::memory_order_relaxed)} +
-                             searchLimits.extraTime.load(std::memory_order_relaxed) +
-                             searchLimits.targetTime.load(std::memory_order_relaxed);
-        if (elapsed >= maxTime ||
-            (elapsed >= soft && driverShared.scoreStable.load(std::memory_order_relaxed))) {
-            stopRequested.store(true);
-            return true;
-        }
+    if (searchState.load(std::memory_order_relaxed) == SearchState::Searching &&
+        OutOfTime(elapsed, TimeCheckPoint::InsideTree)) {
+        stopRequested.store(true);
+        return true;
     }
     if (engineParams.saveEnergy && elapsed >= 2000) {
         const int64_t sleepMs = std::min<int64_t>(elapsed / 25, 500);
@@ -246,15 +243,32 @@ uint8_t BoundFlags(int32_t score, int32_t alpha, int32_t beta) {
     return 0;
 }
 
+// Makes P->currentMove, first asking the processor for the table slots the
+// child will probe. The key is the one make computes for an ordinary move;
+// for castling and en passant it is a little off, which costs only the
+// prefetch. fullWidth: the child is a Search node (it probes both slots).
+PlyRecord* MakeChild(SearchContext& ctx, PlyRecord* P, bool fullWidth) {
+    const Move m = P->currentMove;
+    uint32_t key = P->key;
+    if (!IsNullMove(m)) {
+        const int piece = MovePiece(m), to = MoveTo(m);
+        const int placed = MovePromotion(m) ? MovePromotion(m) : piece;
+        key ^= Z1[piece * kBoardBytes + MoveFrom(m)] ^ Z1[placed * kBoardBytes + to];
+        if (MoveCaptured(m)) key ^= Z1[MoveCaptured(m) * kBoardBytes + to];
+    }
+    PrefetchEntries(P->side ^ 1, key, fullWidth);
+    return MakeMove(ctx, P);
+}
+
 // Counts null moves on the current path (thread 0 only).
 int nullMovesOnPath = 0;
 
 }  // namespace
 
 void BumpHistory(uint32_t& counter, int32_t d) {
-    // Move lists read the counters as signed scores, and scores above this
+    // Move lists read the counters as signed scores, and scores above the
     // cap are reserved for the killer moves.
-    constexpr uint64_t kCap = 2147483146u;
+    constexpr uint64_t kCap = static_cast<uint64_t>(kHistoryCap);
     if (counter < (1u << 29) && d >= 0 && d < 32) {
         counter =
             static_cast<uint32_t>(std::min<uint64_t>(uint64_t{counter} + (uint64_t{1} << d), kCap));
@@ -285,24 +299,25 @@ void InitSearchClock(int64_t calibrationRounds, int64_t startMs) {
     nullMovesOnPath = 0;
 }
 
-int32_t Quiescence(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, int32_t q) {
+int32_t Quiescence(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t beta,
+                   int32_t qDepth) {
     ++ctx.nodes;
-    P->bestMove = kNoMove;
-    if (q < 0 && Repetition(ctx, P, P->lock, 1)) return RepetitionScore(P);
+    node->bestMove = kNoMove;
+    if (qDepth < 0 && Repetition(ctx, node, node->lock, 1)) return RepetitionScore(node);
     const int32_t alphaIn = alpha;
-    const int side = P->side;
-    const bool inCheck = InCheck(P);
+    const int side = node->side;
+    const bool inCheck = InCheck(node);
 
-    P->hashMove = kNoMove;
-    P->secondMove = kNoMove;
+    node->hashMove = kNoMove;
+    node->secondMove = kNoMove;
     TTEntry entry;
-    if (ProbeDepthPreferred(side, P->key, P->lock, entry)) {
-        const int32_t score = ScoreFromTable(entry.score, P->ply);
-        if (entry.move && (inCheck || !IsQuiet(entry.move))) P->hashMove = entry.move;
+    if (ProbeDepthPreferred(side, node->key, node->lock, entry)) {
+        const int32_t score = ScoreFromTable(entry.score, node->ply);
+        if (entry.move && (inCheck || !IsQuiet(entry.move))) node->hashMove = entry.move;
         if (EntrySettingsCurrent(entry)) {
             const bool lower = entry.flags & kTTLowerBound, upper = entry.flags & kTTUpperBound;
             if ((lower && score >= beta) || (upper && score <= alpha) || (!lower && !upper)) {
-                P->bestMove = entry.move;
+                node->bestMove = entry.move;
                 return score;
             }
             if (lower) alpha = std::max(alpha, score);
@@ -312,17 +327,17 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta
 
     int32_t best;
     if (inCheck) {
-        best = P->ply - kMateScore;
+        best = node->ply - kMateScore;
     } else {
-        best = eval::Evaluate(ctx, *P, alpha, beta, q);
+        best = eval::Evaluate(ctx, *node, alpha, beta, qDepth);
         if (best + 1155 < alpha) return alpha;
     }
-    if (P->ply >= kLastPly) return alpha;
+    if (node->ply >= kLastPly) return alpha;
     if (best >= beta) return best;
     alpha = std::max(alpha, best);
 
     const bool combinationChecks = (engineParams.combinations & 1) != 0;
-    while (Move m = NextQuiescenceMove(ctx, P, q, combinationChecks)) {
+    while (Move m = NextQuiescenceMove(ctx, node, qDepth, combinationChecks)) {
         if (!inCheck && !IsQuiet(m)) {
             const int32_t captured = kMaterialValue[MoveCaptured(m)];
             const int32_t gain = MovePromotion(m)
@@ -333,414 +348,515 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta
                 continue;
             }
         }
-        P->currentMove = m;
-        PlyRecord* child = MakeMove(ctx, P);
+        node->currentMove = m;
+        PlyRecord* child = MakeChild(ctx, node, false);
         if (child == nullptr) continue;
-        const int32_t v = -Quiescence(ctx, child, -beta, -alpha, q - 1);
-        UnmakeMove(ctx, P);
+        const int32_t v = -Quiescence(ctx, child, -beta, -alpha, qDepth - 1);
+        UnmakeMove(ctx, node);
         if (Stopped()) return 0;
         if (v > best) {
             best = v;
-            P->bestMove = m;
+            node->bestMove = m;
             if (v >= beta) break;
             alpha = std::max(alpha, v);
         }
     }
-    if (P->bestMove != kNoMove) {
-        StoreQuiescence(side, P->key, P->lock, P->bestMove, best, q,
-                        BoundFlags(best, alphaIn, beta), P->ply);
+    if (node->bestMove != kNoMove) {
+        StoreQuiescence(side, node->key, node->lock, node->bestMove, best, qDepth,
+                        BoundFlags(best, alphaIn, beta), node->ply);
     }
     return best;
 }
 
-int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, int32_t d, int n,
-               int m) {
+namespace {
+
+// One node of the full-width search while its steps run. Step numbers are
+// those of the comments in Search.
+struct Node {
+    SearchContext& ctx;
+    PlyRecord* P;
+    int32_t alpha, beta;
+    int32_t depth;       // remaining depth, after extensions and reductions
+    int mateExtensions;  // mate-threat extensions made on the path
+    const int side, ply;
+    const bool inCheck;
+    int32_t fast = 0;               // the fast evaluation of the node
+    bool extended = false;          // this node got an extension
+    bool futile = false;            // moves that cannot reach alpha are skipped
+    int32_t alphaIn = 0;            // alpha as the move loop received it (bounds of the store)
+    bool nullMoveRuledOut = false;  // a table upper bound says the null move fails
+    bool singularAllowed = false;
+    int firstMoveExtension = 0;  // 1: only the first move is searched a ply deeper
+    bool refutationTried = false;
+    int32_t best = kNoScore;
+    int legal = 0;
+
+    Node(SearchContext& c, PlyRecord* p, int32_t a, int32_t b, int32_t d, int m)
+        : ctx(c),
+          P(p),
+          alpha(a),
+          beta(b),
+          depth(d),
+          mateExtensions(m),
+          side(p->side),
+          ply(p->ply),
+          inCheck(InCheck(p)) {}
+
+    int32_t Child(PlyRecord* child, int32_t a, int32_t b, int32_t d) {
+        return -Search(ctx, child, a, b, d, 1, mateExtensions);
+    }
+};
+
+// 2.-4. A draw by repetition, the fifty-move rule or bare material, and the
+// end of the ply stack. In check at the fifty-move limit the node is searched
+// for a mate and scores 0 otherwise (fiftyMoveDraw).
+std::optional<int32_t> DrawOrStackEnd(const Node& n, bool& fiftyMoveDraw) {
+    const PlyRecord* P = n.P;
+    if (Repetition(n.ctx, P, P->lock, n.ply < 3 ? 2 : 1)) return RepetitionScore(P);
+    if (FiftyMoveLimit(n.ctx, P)) {
+        if (!n.inCheck) return 0;
+        fiftyMoveDraw = true;
+    }
+    if (P->pawnKey == 0 && P->phase[0] + P->phase[1] < 2) return 0;
+    if (n.ply >= kLastPly) return n.alpha;
+    return std::nullopt;
+}
+
+// 6., 7. Extensions, then (without one) the reductions and the futility flag.
+void ExtendOrReduce(Node& n) {
+    PlyRecord* P = n.P;
+    n.fast = eval::FastEvaluation(*P);
+    const int extension = Extension(n.ctx, P, n.depth, n.alpha, n.fast);
+    n.depth += extension;
+    n.extended = extension > 0;
+    if (n.inCheck || n.extended) return;
+    const bool lateHanging = P->hangingMark && n.ply > gIteration.lateReductionPly;
+    if (!gIteration.futilityPermitted) {
+        if (lateHanging) --n.depth;
+        return;
+    }
+    if (lateHanging) --n.depth;
+    const int32_t optimistic = Optimistic(P, n.fast);
+    if (optimistic >= n.alpha) return;
+    const int32_t gain = ThreatGain(n.ctx, n.side);
+    if (optimistic + gain < n.alpha) {
+        if (gain >= 1055) {
+            n.depth -= 2;
+        } else {
+            const PawnHashEntry* pawns = eval::FindPawnEntry(n.ctx, *P);
+            const bool passerHope = pawns == nullptr || eval::HasAdvancedPassedPawn(*pawns, n.side);
+            if (!(optimistic + 1055 >= n.alpha && passerHope)) n.depth -= 2;
+        }
+    }
+    n.futile = n.depth <= engineParams.forwardPruning && optimistic + 325 < n.alpha;
+}
+
+// A mate threat against the side to move (from the table or the null move)
+// extends the node by one ply, at most twice on a path.
+void MateThreatExtension(Node& n) {
+    n.P->flags |= kMateThreatBit;
+    if (n.fast >= n.alpha - 75 && nullMovesOnPath == 0 && !n.extended && n.mateExtensions <= 1 &&
+        n.ply < gIteration.depth) {
+        ++n.mateExtensions;
+        ++n.depth;
+        n.extended = true;
+    }
+}
+
+// 9. The table: moves to try first, marks, and a cutoff when the entry is
+// deep enough and its bound decides. Returns the score of a cutoff.
+std::optional<int32_t> ProbeTable(Node& n) {
+    PlyRecord* P = n.P;
+    P->hashMove = kNoMove;
+    P->secondMove = kNoMove;
+    n.singularAllowed = gIteration.combinationSearch;
+    TTEntry entry;
+    if (!ProbeMain(n.side, P->key, P->lock, entry)) return std::nullopt;
+    P->hashMove = entry.move;
+    P->secondMove = entry.secondMove;
+    if (entry.flags & kTTMateThreat) MateThreatExtension(n);
+    if (!EntrySettingsCurrent(entry)) return std::nullopt;
+    const bool lower = entry.flags & kTTLowerBound, upper = entry.flags & kTTUpperBound;
+    if (upper && entry.depth >= 1) P->flags |= kUpperBoundBit;
+    if (lower && entry.depth >= 1) P->flags |= kLowerBoundBit;
+    if (entry.flags & kTTCombination) {
+        P->flags |= kCombinationBit;
+        n.singularAllowed = false;
+        if (gIteration.combinationSearch && n.ply < gIteration.depth && !n.extended) {
+            ++n.depth;
+            n.firstMoveExtension = 1;
+        }
+    }
+    if (entry.depth >= n.depth) {
+        bool trust = true;
+        const Move hm = entry.move;
+        if (hm && !eval::IsIrreversible(hm) && entry.score != 0) {
+            // A table move that repeats a position may carry a score from
+            // another path.
+            P->currentMove = hm;
+            if (MoveIsPlausible(hm, n.ctx.board, P->flags)) {
+                if (PlyRecord* child = MakeMove(n.ctx, P)) {
+                    trust = !Repetition(n.ctx, child, child->lock, 1);
+                    UnmakeMove(n.ctx, P);
+                }
+            }
+        }
+        if (trust) {
+            const int32_t score = ScoreFromTable(entry.score, n.ply);
+            bool cut = false;
+            if (lower) {
+                n.alpha = std::max(n.alpha, score);
+                cut = score >= n.beta;
+            } else if (upper) {
+                n.beta = std::min(n.beta, score);
+                cut = score <= n.alpha;
+            } else {
+                cut = true;
+            }
+            if (cut) {
+                P->bestMove = hm;
+                return score;
+            }
+        }
+    }
+    if (upper && entry.depth >= n.depth - 3 && ScoreFromTable(entry.score, n.ply) < n.beta) {
+        n.nullMoveRuledOut = true;
+    }
+    return std::nullopt;
+}
+
+// 10. The null move. Returns the score of a cutoff (0 when the search was
+// stopped).
+std::optional<int32_t> TryNullMove(Node& n) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    const bool endgame = gIteration.endgamePhase;
+    if (n.nullMoveRuledOut || n.ply < gIteration.nullMoveMinPly || n.depth < 2 ||
+        (P->flags & (kInCheck | kMateThreatBit | kUpperBoundBit)) != 0 ||
+        Optimistic(P, n.fast) <= n.alpha || n.beta != n.alpha + 1 ||
+        (endgame && !KingHasSafeStep(ctx, n.side)) ||
+        (P->phase[n.side] <= 0 && !PawnsCanPush(ctx, n.side))) {
+        return std::nullopt;
+    }
+    int R = 3;
+    if (!n.extended && (n.depth - 3 >= gIteration.deepReductionThreshold ||
+                        Pessimistic(P, n.fast) > n.beta + 325)) {
+        R = 4;
+    }
+    const int32_t t = n.beta - std::min(n.ply - 1, 5);
+    P->currentMove = kNullMove;
+    PlyRecord* child = MakeChild(ctx, P, true);
+    ++nullMovesOnPath;
+    const int32_t v =
+        -Search(ctx, child, -t, -t + 1, std::max(n.depth - R, 0), 0, n.mateExtensions);
+    --nullMovesOnPath;
+    UnmakeMove(ctx, P);
+    if (Stopped()) return 0;
+    if (v >= t) {
+        if (n.depth - R > 0 || endgame || !QueenThreatNearKing(ctx, n.side)) {
+            const int32_t score = std::max(v, n.beta);
+            StoreMain(n.side, P->key, P->lock, 0, 0, score, n.depth, kTTLowerBound, n.ply);
+            return score;
+        }
+        n.singularAllowed = false;
+    } else if (v <= -kMateThreshold) {
+        MateThreatExtension(n);
+    }
+    return std::nullopt;
+}
+
+// 11. Multi-cut: when two of the first ten moves beat beta at reduced depth,
+// the node is cut. Returns beta on a cutoff (0 when the search was stopped).
+std::optional<int32_t> TryMultiCut(Node& n) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    if (!gIteration.activeStyleSearch || n.depth < 2 || !(P->flags & kLowerBoundBit) ||
+        (P->flags & (kInCheck | kMateThreatBit | kCombinationBit)) || InCheckPliesBack(P, 1) ||
+        InCheckPliesBack(P, 2) || n.beta != n.alpha + 1 || n.extended ||
+        QueenThreatNearKing(ctx, n.side)) {
+        return std::nullopt;
+    }
+    const int32_t r = std::max(n.depth - 3, 0);
+    int tried = 0, count = 0;
+    Move firstAbove = kNoMove, completing = kNoMove;
+    RestartPly(P);
+    while (tried < 10) {
+        const Move mv = NextMove(ctx, P);
+        if (mv == kNoMove) break;
+        P->currentMove = mv;
+        PlyRecord* child = MakeChild(ctx, P, true);
+        if (child == nullptr) continue;
+        ++tried;
+        const int32_t v = n.Child(child, -n.beta - 1, -n.beta, r);
+        UnmakeMove(ctx, P);
+        if (Stopped()) return 0;
+        if (v <= -kMateThreshold) break;
+        if (v > n.beta) {
+            if (firstAbove == kNoMove) {
+                firstAbove = mv;
+                count += v >= kMateThreshold ? 2 : 1;
+            } else {
+                ++count;
+            }
+            if (count >= 2) {
+                completing = mv;
+                break;
+            }
+        }
+    }
+    if (count >= 2) {
+        StoreMain(n.side, P->key, P->lock, firstAbove, completing, n.beta, n.depth, kTTLowerBound,
+                  n.ply);
+        return n.beta;
+    }
+    if (firstAbove != kNoMove) P->hashMove = firstAbove;
+    RestartPly(P);
+    return std::nullopt;
+}
+
+// The futility flag lets a move go without a search when even its material
+// gain cannot lift the optimistic score to alpha and it does not give check.
+bool IsFutileMove(const Node& n, Move mv) {
+    return n.futile && !MoveChecksKing(n.ctx, mv, n.side) &&
+           kMaterialValue[MoveCaptured(mv)] +
+                   (MovePromotion(mv) ? kMaterialValue[MovePromotion(mv)] - 100 : 0) +
+                   Optimistic(n.P, n.fast) + 325 <=
+               n.alpha;
+}
+
+// A searched move's score: the best so far is raised (with alpha); true when
+// it reaches beta.
+bool RaiseBest(Node& n, Move mv, int32_t v) {
+    if (v <= n.best) return false;
+    n.best = v;
+    n.P->bestMove = mv;
+    if (n.best > n.alpha) n.alpha = n.best;
+    return n.best >= n.beta;
+}
+
+// The first move that beats beta in a null-window search at depth t, or none.
+Move FindRefutation(Node& n, int32_t t) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    RestartPly(P);
+    while (Move mv = NextMove(ctx, P)) {
+        P->currentMove = mv;
+        PlyRecord* child = MakeChild(ctx, P, true);
+        if (child == nullptr) continue;
+        const int32_t v = n.Child(child, -n.beta - 1, -n.beta, t);
+        UnmakeMove(ctx, P);
+        if (Stopped()) return kNoMove;
+        if (v > n.beta) return mv;
+    }
+    return kNoMove;
+}
+
+// The table promised a cut that the first move did not deliver: look for the
+// refutation at shallow depths, search it next, then the rest of the list
+// without the two moves already searched. False when the search was stopped.
+bool RefutationPass(Node& n, Move first) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    const int32_t d = n.depth;
+    Move found = kNoMove;
+    for (int32_t t = (d % 2 == 0) ? 1 : 2; t < d - 2 && found == kNoMove; t += 2) {
+        found = FindRefutation(n, t);
+        if (Stopped()) return false;
+    }
+    RestartPly(P);
+    if (found != kNoMove && found != first) {
+        P->hashMove = found;
+        P->currentMove = found;
+        if (PlyRecord* c = MakeChild(ctx, P, true)) {
+            const int32_t w = n.Child(c, -n.beta, -n.alpha, d - 1);
+            UnmakeMove(ctx, P);
+            if (Stopped()) return false;
+            if (RaiseBest(n, found, w)) return true;
+        }
+    }
+    P->hashMove = kNoMove;
+    P->secondMove = kNoMove;
+    RestartPly(P);
+    const int32_t depth = d - n.firstMoveExtension - 1;
+    while (Move next = NextMove(ctx, P)) {
+        if (next == first || next == found) continue;
+        P->currentMove = next;
+        if (IsFutileMove(n, next)) continue;
+        PlyRecord* c = MakeChild(ctx, P, true);
+        if (c == nullptr) continue;
+        ++n.legal;
+        int32_t w = n.Child(c, -n.alpha - 1, -n.alpha, depth);
+        if (w > n.best && w > n.alpha && w < n.beta && !Stopped()) {
+            RestartPly(c);
+            w = n.Child(c, -n.beta, -n.alpha, depth);
+        }
+        UnmakeMove(ctx, P);
+        if (Stopped()) return false;
+        if (RaiseBest(n, next, w)) return true;
+    }
+    return true;
+}
+
+// A later move's score: a null-window search, and when it lands inside the
+// window a re-search from just below it, then (if that fell back) with the
+// full window.
+int32_t SearchLaterMove(Node& n, PlyRecord* child) {
+    const int32_t depth = n.depth - n.firstMoveExtension - 1;
+    int32_t v = n.Child(child, -n.alpha - 1, -n.alpha, depth);
+    if (v > n.best && v > n.alpha && v < n.beta && !Stopped()) {
+        RestartPly(child);
+        const int32_t w = n.Child(child, -n.beta, -(v - 1), depth);
+        if (w >= v) {
+            v = w;
+        } else if (w > n.alpha && !Stopped()) {
+            RestartPly(child);
+            const int32_t x = n.Child(child, -n.beta, -n.alpha, depth);
+            if (x > n.best) v = x;
+        }
+    }
+    return v;
+}
+
+// 12. The move loop (run a second time after a singular extension). False
+// when the search was stopped.
+bool RunMoveLoop(Node& n) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    RestartPly(P);
+    n.best = kNoScore;
+    P->bestMove = kNoMove;
+    n.legal = 0;
+    while (Move mv = NextMove(ctx, P)) {
+        P->currentMove = mv;
+        if (n.legal > 0 && IsFutileMove(n, mv)) {
+            // Skipped without a search, but it still counts as a legal move.
+            if (MakeMove(ctx, P) != nullptr) {
+                UnmakeMove(ctx, P);
+                ++n.legal;
+            }
+            continue;
+        }
+        PlyRecord* child = MakeChild(ctx, P, true);
+        if (child == nullptr) continue;
+        ++n.legal;
+        int32_t v;
+        if (n.legal == 1) {
+            // The futility test after make sees the board with the move played.
+            v = IsFutileMove(n, mv) ? Optimistic(P, n.fast) + 325
+                                    : n.Child(child, -n.beta, -n.alpha, n.depth - 1);
+        } else {
+            v = SearchLaterMove(n, child);
+        }
+        UnmakeMove(ctx, P);
+        if (Stopped()) return false;
+        if (RaiseBest(n, mv, v)) break;
+        if (n.legal == 1 && !n.refutationTried && n.depth >= 4 && (P->flags & kLowerBoundBit)) {
+            n.refutationTried = true;
+            return RefutationPass(n, mv);
+        }
+    }
+    return true;
+}
+
+// 13., 14. The node into the table; a quiet best move that raised alpha
+// becomes a killer (on a cutoff) and earns history.
+void StoreNode(Node& n) {
+    PlyRecord* P = n.P;
+    uint8_t marks = BoundFlags(n.best, n.alphaIn, n.beta);
+    if (P->flags & kMateThreatBit) marks |= kTTMateThreat;
+    if (P->flags & kCombinationBit) marks |= kTTCombination;
+    StoreMain(n.side, P->key, P->lock, P->bestMove, 0, n.best, n.depth, marks, n.ply);
+    if (n.best > n.alphaIn && P->bestMove != kNoMove && IsQuiet(P->bestMove)) {
+        if (n.best >= n.beta) UpdateKillers(n.ctx, n.ply, P->bestMove);
+        BumpHistory(n.ctx.history[n.side][HistoryIndex(P->bestMove)], n.depth);
+    }
+}
+
+// 14. Singular extension: when every other move falls short of the best
+// score by a margin at reduced depth, the best move is searched a ply deeper
+// and the move loop runs again. False when the search was stopped.
+bool TrySingularExtension(Node& n) {
+    SearchContext& ctx = n.ctx;
+    PlyRecord* P = n.P;
+    const Move bestMove = P->bestMove;
+    const int32_t plyLimit = IsQuiet(bestMove) ? gIteration.depth : gIteration.depth / 2;
+    if (!n.singularAllowed || n.best <= n.alphaIn || bestMove == kNoMove || n.depth < 4 ||
+        P->hangingMark || nullMovesOnPath != 0 || n.extended || n.firstMoveExtension != 0 ||
+        n.ply >= plyLimit || std::abs(n.best) >= kMateThreshold) {
+        return true;
+    }
+    const int32_t g = n.best - 100;
+    bool singular = true;
+    RestartPly(P);
+    while (Move mv = NextMove(ctx, P)) {
+        if (mv == bestMove) continue;
+        P->currentMove = mv;
+        PlyRecord* child = MakeChild(ctx, P, true);
+        if (child == nullptr) continue;
+        const int32_t v = n.Child(child, -g - 1, -g, n.depth - 3);
+        UnmakeMove(ctx, P);
+        if (Stopped()) return false;
+        if (v > g) {
+            singular = false;
+            break;
+        }
+    }
+    if (!singular) return true;
+    ++n.depth;
+    n.firstMoveExtension = 1;
+    P->flags |= kCombinationBit;
+    P->hashMove = bestMove;
+    P->secondMove = kNoMove;
+    n.alpha = n.alphaIn;
+    if (!RunMoveLoop(n)) return false;
+    StoreNode(n);
+    return true;
+}
+
+}  // namespace
+
+int32_t Search(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t beta, int32_t depth,
+               int nullMoveAllowed, int mateExtensions) {
     // 1. Clock and stop.
     if (ctx.threadNumber == 0 && ctx.nodes >= gClock.nextCheck) {
         if (ClockCheck(ctx)) return 0;
     } else if (Stopped()) {
         return 0;
     }
-    const int side = P->side;
-    const int ply = P->ply;
-    const bool inCheck = InCheck(P);
+    Node n(ctx, node, alpha, beta, depth, mateExtensions);
 
-    // 2. Repetition.
-    if (Repetition(ctx, P, P->lock, ply < 3 ? 2 : 1)) return RepetitionScore(P);
-    // 3. Fifty-move rule: a draw, unless the side in check is mated.
+    // 2.-4. Draws and the end of the stack.
     bool fiftyMoveDraw = false;
-    if (FiftyMoveLimit(ctx, P)) {
-        if (!inCheck) return 0;
-        fiftyMoveDraw = true;
-    }
-    // 4. Bare material and the end of the stack.
-    if (P->pawnKey == 0 && P->phase[0] + P->phase[1] < 2) return 0;
-    if (ply >= kLastPly) return alpha;
+    if (const std::optional<int32_t> score = DrawOrStackEnd(n, fiftyMoveDraw)) return *score;
 
     // 5. A piece the opponent just left hanging.
-    P->hangingMark = HangingPiece(ctx, P) ? 1 : 0;
-    P->flags &= ~(kMateThreatBit | kUpperBoundBit | kLowerBoundBit | kCombinationBit);
+    node->hangingMark = HangingPiece(ctx, node) ? 1 : 0;
+    node->flags &= ~(kMateThreatBit | kUpperBoundBit | kLowerBoundBit | kCombinationBit);
 
-    // 6. Extensions.
-    const int32_t fast = eval::FastEvaluation(*P);
-    const int extension = Extension(ctx, P, d, alpha, fast);
-    d += extension;
-    bool extended = extension > 0;
-
-    // 7. Reductions and futility.
-    bool futile = false;
-    if (!inCheck && !extended && gIteration.futilityPermitted) {
-        if (P->hangingMark && ply > gIteration.lateReductionPly) --d;
-        const int32_t optimistic = Optimistic(P, fast);
-        if (optimistic < alpha) {
-            const int32_t gain = ThreatGain(ctx, side);
-            if (optimistic + gain < alpha) {
-                if (gain >= 1055) {
-                    d -= 2;
-                } else {
-                    const PawnHashEntry* pawns = eval::FindPawnEntry(ctx, *P);
-                    const bool passerHope =
-                        pawns == nullptr || eval::HasAdvancedPassedPawn(*pawns, side);
-                    if (!(optimistic + 1055 >= alpha && passerHope)) d -= 2;
-                }
-            }
-            futile = d <= engineParams.forwardPruning && optimistic + 325 < alpha;
-        }
-    } else if (!inCheck && !extended && P->hangingMark && ply > gIteration.lateReductionPly) {
-        --d;
-    }
+    // 6., 7. Extensions, reductions and futility.
+    ExtendOrReduce(n);
 
     // 8. Leaf.
-    if (d <= 0) return Quiescence(ctx, P, alpha, beta, 0);
+    if (n.depth <= 0) return Quiescence(ctx, node, n.alpha, n.beta, 0);
 
     // 9. Transposition table.
     ++ctx.nodes;
-    const int32_t alphaIn = alpha;
-    P->hashMove = kNoMove;
-    P->secondMove = kNoMove;
-    bool nullAllowed = true;
-    bool singularAllowed = gIteration.combinationSearch;
-    int firstMoveExtension = 0;
-    TTEntry entry;
-    if (ProbeMain(side, P->key, P->lock, entry)) {
-        P->hashMove = entry.move;
-        P->secondMove = entry.secondMove;
-        if (entry.flags & kTTMateThreat) {
-            P->flags |= kMateThreatBit;
-            if (fast >= alpha - 75 && nullMovesOnPath == 0 && !extended && m <= 1 &&
-                ply < gIteration.depth) {
-                ++m;
-                ++d;
-                extended = true;
-            }
-        }
-        if (EntrySettingsCurrent(entry)) {
-            const bool lower = entry.flags & kTTLowerBound, upper = entry.flags & kTTUpperBound;
-            if (upper && entry.depth >= 1) P->flags |= kUpperBoundBit;
-            if (lower && entry.depth >= 1) P->flags |= kLowerBoundBit;
-            if (entry.flags & kTTCombination) {
-                P->flags |= kCombinationBit;
-                singularAllowed = false;
-                if (gIteration.combinationSearch && ply < gIteration.depth && !extended) {
-                    ++d;
-                    firstMoveExtension = 1;
-                }
-            }
-            if (entry.depth >= d) {
-                bool trust = true;
-                const Move hm = entry.move;
-                if (hm && !eval::IsIrreversible(hm) && entry.score != 0) {
-                    // A table move that repeats a position may carry a score from
-                    // another path.
-                    P->currentMove = hm;
-                    if (MoveIsPlausible(hm, ctx.board, P->flags)) {
-                        if (PlyRecord* child = MakeMove(ctx, P)) {
-                            trust = !Repetition(ctx, child, child->lock, 1);
-                            UnmakeMove(ctx, P);
-                        }
-                    }
-                }
-                if (trust) {
-                    const int32_t score = ScoreFromTable(entry.score, ply);
-                    bool cut = false;
-                    if (lower) {
-                        alpha = std::max(alpha, score);
-                        cut = score >= beta;
-                    } else if (upper) {
-                        beta = std::min(beta, score);
-                        cut = score <= alpha;
-                    } else {
-                        cut = true;
-                    }
-                    if (cut) {
-                        P->bestMove = hm;
-                        return score;
-                    }
-                }
-            }
-            if (upper && entry.depth >= d - 3 && ScoreFromTable(entry.score, ply) < beta) {
-                nullAllowed = false;
-            }
-        }
-    }
+    n.alphaIn = n.alpha;
+    if (const std::optional<int32_t> score = ProbeTable(n)) return *score;
 
-    // 10. Null move.
-    const bool endgame = gIteration.endgamePhase;
-    if (n == 1 && nullAllowed && ply >= gIteration.nullMoveMinPly && d >= 2 &&
-        (P->flags & (kInCheck | kMateThreatBit | kUpperBoundBit)) == 0 &&
-        Optimistic(P, fast) > alpha && beta == alpha + 1 &&
-        (!endgame || KingHasSafeStep(ctx, side)) &&
-        (P->phase[side] > 0 || PawnsCanPush(ctx, side))) {
-        int R = 3;
-        if (!extended &&
-            (d - 3 >= gIteration.deepReductionThreshold || Pessimistic(P, fast) > beta + 325)) {
-            R = 4;
-        }
-        const int32_t t = beta - std::min(ply - 1, 5);
-        P->currentMove = kNullMove;
-        PlyRecord* child = MakeMove(ctx, P);
-        ++nullMovesOnPath;
-        const int32_t v = -Search(ctx, child, -t, -t + 1, std::max(d - R, 0), 0, m);
-        --nullMovesOnPath;
-        UnmakeMove(ctx, P);
-        if (Stopped()) return 0;
-        if (v >= t) {
-            if (d - R > 0 || endgame || !QueenThreatNearKing(ctx, side)) {
-                const int32_t score = std::max(v, beta);
-                StoreMain(side, P->key, P->lock, 0, 0, score, d, kTTLowerBound, ply);
-                return score;
-            }
-            singularAllowed = false;
-        } else if (v < -28999) {
-            P->flags |= kMateThreatBit;
-            if (fast >= alpha - 75 && nullMovesOnPath == 0 && !extended && m <= 1 &&
-                ply < gIteration.depth) {
-                ++m;
-                ++d;
-                extended = true;
-            }
-        }
+    // 10. Null move; 11. multi-cut.
+    if (nullMoveAllowed == 1) {
+        if (const std::optional<int32_t> score = TryNullMove(n)) return *score;
     }
+    if (const std::optional<int32_t> score = TryMultiCut(n)) return *score;
 
-    // 11. Multi-cut.
-    if (gIteration.activeStyleSearch && d >= 2 && (P->flags & kLowerBoundBit) &&
-        !(P->flags & (kInCheck | kMateThreatBit | kCombinationBit)) && !InCheckPliesBack(P, 1) &&
-        !InCheckPliesBack(P, 2) && beta == alpha + 1 && !extended &&
-        !QueenThreatNearKing(ctx, side)) {
-        const int32_t r = std::max(d - 3, 0);
-        int tried = 0, count = 0;
-        Move firstAbove = kNoMove, completing = kNoMove;
-        RestartPly(P);
-        P->stage = 0;
-        while (tried < 10) {
-            const Move mv = NextMove(ctx, P);
-            if (mv == kNoMove) break;
-            P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
-            if (child == nullptr) continue;
-            ++tried;
-            const int32_t v = -Search(ctx, child, -beta - 1, -beta, r, 1, m);
-            UnmakeMove(ctx, P);
-            if (Stopped()) return 0;
-            if (v < -28999) break;
-            if (v > beta) {
-                if (firstAbove == kNoMove) {
-                    firstAbove = mv;
-                    count += v >= kMateThreshold ? 2 : 1;
-                } else {
-                    ++count;
-                }
-                if (count >= 2) {
-                    completing = mv;
-                    break;
-                }
-            }
-        }
-        if (count >= 2) {
-            StoreMain(side, P->key, P->lock, firstAbove, completing, beta, d, kTTLowerBound, ply);
-            return beta;
-        }
-        if (firstAbove != kNoMove) P->hashMove = firstAbove;
-        RestartPly(P);
-    }
-
-    // 12. Move loop (run a second time after a singular extension).
-    int32_t best = kNoScore;
-    int legal = 0;
-    bool refutationTried = false;
-    auto futileMove = [&](Move mv) {
-        return futile && !MoveChecksKing(ctx, mv, side) &&
-               kMaterialValue[MoveCaptured(mv)] +
-                       (MovePromotion(mv) ? kMaterialValue[MovePromotion(mv)] - 100 : 0) +
-                       Optimistic(P, fast) + 325 <=
-                   alpha;
-    };
-    // The first move that beats beta in a null-window search at depth t.
-    auto findRefutation = [&](int32_t t) -> Move {
-        RestartPly(P);
-        while (Move mv = NextMove(ctx, P)) {
-            P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
-            if (child == nullptr) continue;
-            const int32_t v = -Search(ctx, child, -beta - 1, -beta, t, 1, m);
-            UnmakeMove(ctx, P);
-            if (Stopped()) return kNoMove;
-            if (v > beta) return mv;
-        }
-        return kNoMove;
-    };
-    auto moveLoop = [&]() -> bool {
-        RestartPly(P);
-        best = kNoScore;
-        P->bestMove = kNoMove;
-        legal = 0;
-        while (Move mv = NextMove(ctx, P)) {
-            P->currentMove = mv;
-            if (legal > 0 && futileMove(mv)) {
-                // Skipped without a search, but it still counts as a legal move.
-                if (PlyRecord* child = MakeMove(ctx, P)) {
-                    (void)child;
-                    UnmakeMove(ctx, P);
-                    ++legal;
-                }
-                continue;
-            }
-            PlyRecord* child = MakeMove(ctx, P);
-            if (child == nullptr) continue;
-            ++legal;
-            int32_t v;
-            if (legal == 1) {
-                v = futileMove(mv) ? Optimistic(P, fast) + 325
-                                   : -Search(ctx, child, -beta, -alpha, d - 1, 1, m);
-            } else {
-                const int e = firstMoveExtension;
-                v = -Search(ctx, child, -alpha - 1, -alpha, d - e - 1, 1, m);
-                if (v > best && v > alpha && v < beta && !Stopped()) {
-                    RestartPly(child);
-                    const int32_t w = -Search(ctx, child, -beta, -(v - 1), d - e - 1, 1, m);
-                    if (w >= v) {
-                        v = w;
-                    } else if (w > alpha && !Stopped()) {
-                        RestartPly(child);
-                        const int32_t x = -Search(ctx, child, -beta, -alpha, d - e - 1, 1, m);
-                        if (x > best) v = x;
-                    }
-                }
-            }
-            UnmakeMove(ctx, P);
-            if (Stopped()) return false;
-            if (v > best) {
-                best = v;
-                P->bestMove = mv;
-                if (best > alpha) alpha = best;
-                if (best >= beta) break;
-            }
-            // The table promised a cut that the first move did not deliver:
-            // look for the refutation at shallow depths and try it next.
-            if (legal == 1 && !refutationTried && d >= 4 && (P->flags & kLowerBoundBit)) {
-                refutationTried = true;
-                Move found = kNoMove;
-                for (int32_t t = (d % 2 == 0) ? 1 : 2; t < d - 2 && found == kNoMove; t += 2) {
-                    found = findRefutation(t);
-                    if (Stopped()) return false;
-                }
-                RestartPly(P);
-                if (found != kNoMove && found != mv) {
-                    P->hashMove = found;
-                    P->currentMove = found;
-                    if (PlyRecord* c = MakeMove(ctx, P)) {
-                        const int32_t w = -Search(ctx, c, -beta, -alpha, d - 1, 1, m);
-                        UnmakeMove(ctx, P);
-                        if (Stopped()) return false;
-                        if (w > best) {
-                            best = w;
-                            P->bestMove = found;
-                            if (best > alpha) alpha = best;
-                            if (best >= beta) break;
-                        }
-                    }
-                }
-                // The rest of the list without the two moves already searched.
-                P->hashMove = kNoMove;
-                P->secondMove = kNoMove;
-                const Move done[2] = {mv, found};
-                RestartPly(P);
-                while (Move next = NextMove(ctx, P)) {
-                    if (next == done[0] || next == done[1]) continue;
-                    P->currentMove = next;
-                    if (futileMove(next)) continue;
-                    PlyRecord* c = MakeMove(ctx, P);
-                    if (c == nullptr) continue;
-                    ++legal;
-                    const int32_t depth = d - firstMoveExtension - 1;
-                    int32_t w = -Search(ctx, c, -alpha - 1, -alpha, depth, 1, m);
-                    if (w > best && w > alpha && w < beta && !Stopped()) {
-                        RestartPly(c);
-                        w = -Search(ctx, c, -beta, -alpha, depth, 1, m);
-                    }
-                    UnmakeMove(ctx, P);
-                    if (Stopped()) return false;
-                    if (w > best) {
-                        best = w;
-                        P->bestMove = next;
-                        if (best > alpha) alpha = best;
-                        if (best >= beta) break;
-                    }
-                }
-                return true;
-            }
-        }
-        return true;
-    };
-    if (!moveLoop()) return 0;
-    if (legal == 0) return inCheck ? ply - kMateScore : 0;
+    // 12. Move loop.
+    if (!RunMoveLoop(n)) return 0;
+    if (n.legal == 0) return n.inCheck ? n.ply - kMateScore : 0;
     if (fiftyMoveDraw) return 0;
 
     // 13. Store; 14. killers, history and the singular extension.
-    auto storeNode = [&]() {
-        uint8_t marks = BoundFlags(best, alphaIn, beta);
-        if (P->flags & kMateThreatBit) marks |= kTTMateThreat;
-        if (P->flags & kCombinationBit) marks |= kTTCombination;
-        StoreMain(side, P->key, P->lock, P->bestMove, 0, best, d, marks, ply);
-        if (best > alphaIn && P->bestMove != kNoMove && IsQuiet(P->bestMove)) {
-            if (best >= beta) UpdateKillers(ctx, ply, P->bestMove);
-            BumpHistory(ctx.history[side][HistoryIndex(P->bestMove)], d);
-        }
-    };
-    storeNode();
-    const Move bestMove = P->bestMove;
-    const int32_t plyLimit = IsQuiet(bestMove) ? gIteration.depth : gIteration.depth / 2;
-    if (singularAllowed && best > alphaIn && bestMove != kNoMove && d >= 4 && !P->hangingMark &&
-        nullMovesOnPath == 0 && !extended && firstMoveExtension == 0 && ply < plyLimit &&
-        std::abs(best) < kMateThreshold) {
-        // Is the best move the only good one? Every other move at reduced
-        // depth against a margin below its score.
-        const int32_t g = best - 100;
-        bool singular = true;
-        RestartPly(P);
-        while (Move mv = NextMove(ctx, P)) {
-            if (mv == bestMove) continue;
-            P->currentMove = mv;
-            PlyRecord* child = MakeMove(ctx, P);
-            if (child == nullptr) continue;
-            const int32_t v = -Search(ctx, child, -g - 1, -g, d - 3, 1, m);
-            UnmakeMove(ctx, P);
-            if (Stopped()) return 0;
-            if (v > g) {
-                singular = false;
-                break;
-            }
-        }
-        if (singular) {
-            ++d;
-            firstMoveExtension = 1;
-            P->flags |= kCombinationBit;
-            P->hashMove = bestMove;
-            P->secondMove = kNoMove;
-            alpha = alphaIn;
-            if (!moveLoop()) return 0;
-            storeNode();
-        }
-    }
-    return best;
+    StoreNode(n);
+    if (!TrySingularExtension(n)) return 0;
+    return n.best;
 }

@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "board/context.h"
-
-constexpr int32_t kMateScore = 30000;
-constexpr int32_t kMateThreshold = 29000;
+#include "search/scores.h"
 
 // Per-iteration settings the driver hands to the search.
 struct IterationSettings {
@@ -48,9 +46,14 @@ constexpr uint32_t kCombinationBit = 16384;
 // Sets the clock intervals from the speed calibration.
 void InitSearchClock(int64_t calibrationRounds, int64_t startMs);
 
-int32_t Search(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, int32_t d, int n,
-               int m);
-int32_t Quiescence(SearchContext& ctx, PlyRecord* P, int32_t alpha, int32_t beta, int32_t q);
+// The score of the node from its side to move's view. nullMoveAllowed is 0 in
+// the child of a null move; mateExtensions counts the mate-threat extensions
+// made on the path (0 at the root).
+int32_t Search(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t beta, int32_t depth,
+               int nullMoveAllowed, int mateExtensions);
+// qDepth is 0 at the first quiescence ply, then -1, -2, ...
+int32_t Quiescence(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t beta,
+                   int32_t qDepth);
 
 // 1 when the lock occurs count times among the keys of the same side to move
 // since the ply's repetition base.

@@ -23,13 +23,13 @@
 #include "search/hash_tables.h"
 #include "search/search_clock.h"
 #include "search/search_entry.h"
+#include "search/time_check.h"
 
 DriverStatistics gDriverStatistics;
 
 namespace {
 
 constexpr int kMaxRootMoves = 220;
-constexpr int32_t kInfinity = 30000;
 
 int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -134,7 +134,7 @@ void UpdateMultiPv(int lines, Move move, int32_t score, int32_t depth) {
         --i;
     }
     if (lines < S.multiPvCount) {
-        S.multiPv[lines].score = -kInfinity;
+        S.multiPv[lines].score = -kInfiniteScore;
         S.multiPv[lines].depth = -9999;
     }
 }
@@ -163,15 +163,9 @@ bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t&
     MoveListEntry* list = ctx.rootMoves;
     for (int k = 0; k < S.rootCount; ++k) {
         const Move m = list[k].move;
-        if (k > 0) {
-            if (Searching()) {
-                const int64_t elapsed = Elapsed();
-                if (elapsed >= searchLimits.maxTime.load() ||
-                    (elapsed >= int64_t{Extra()} + Target() && driverShared.scoreStable.load())) {
-                    stopRequested = true;
-                    break;
-                }
-            }
+        if (k > 0 && Searching() && OutOfTime(Elapsed(), TimeCheckPoint::BetweenRootMoves)) {
+            stopRequested = true;
+            break;
         }
         root->currentMove = m;
         if (k == 0) S.bestMove = m;
@@ -199,12 +193,12 @@ bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t&
                         UnmakeMove(ctx, root);
                         Report(ctx, d, 1, s2, kBoundLower);
                         MakeMove(ctx, root);
-                        const int32_t s3 = SearchChild(ctx, root, s2, kInfinity, d);
+                        const int32_t s3 = SearchChild(ctx, root, s2, kInfiniteScore, d);
                         s = Stopped() ? s2 : std::max(s3, s2);
                     } else if (!Stopped()) {
                         s = std::max(s2, s);
                     }
-                } else if (s <= alpha && prev < 29000) {
+                } else if (s <= alpha && prev < kMateThreshold) {
                     driverShared.scoreStable = false;
                     if (managed) {
                         S.extensionCount = 1;
@@ -228,7 +222,7 @@ bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t&
                         UnmakeMove(ctx, root);
                         Report(ctx, d, 1, s2, kBoundUpper);
                         MakeMove(ctx, root);
-                        const int32_t s3 = SearchChild(ctx, root, -kInfinity, s2, d);
+                        const int32_t s3 = SearchChild(ctx, root, -kInfiniteScore, s2, d);
                         if (!Stopped()) s2 = s3;
                     }
                     if (!Stopped()) s = s2;
@@ -277,13 +271,15 @@ bool SinglePvIteration(SearchContext& ctx, PlyRecord* root, int32_t d, uint64_t&
         UnmakeMove(ctx, root);
         Report(ctx, d, k + 1, s, kBoundLower);
         MakeMove(ctx, root);
-        int32_t result = SearchChild(ctx, root, s, s < -29000 ? 0 : s + 35, d);
-        if (!Stopped() && result >= (s < -29000 ? 0 : s + 35)) {
+        // Beyond a mate against the root the window reaches up to 0.
+        const int32_t upper = IsMateScore(s) && s < 0 ? 0 : s + 35;
+        int32_t result = SearchChild(ctx, root, s, upper, d);
+        if (!Stopped() && result >= upper) {
             UnmakeMove(ctx, root);
             Report(ctx, d, k + 1, result, kBoundLower);
             MakeMove(ctx, root);
             if (d >= 3) S.learnFlag = true;
-            const int32_t r2 = SearchChild(ctx, root, result, kInfinity, d);
+            const int32_t r2 = SearchChild(ctx, root, result, kInfiniteScore, d);
             if (!Stopped()) result = std::max(r2, result);
         } else {
             result = std::max(result, s);
@@ -334,13 +330,9 @@ void MultiPvIteration(SearchContext& ctx, PlyRecord* root, int32_t d) {
     const int lines = S.lines;
     for (int k = 0; k < S.rootCount && !Stopped(); ++k) {
         const Move m = list[k].move;
-        if (k > 0 && Searching()) {
-            const int64_t elapsed = Elapsed();
-            if (elapsed >= searchLimits.maxTime.load() ||
-                (elapsed >= int64_t{Extra()} + Target() && driverShared.scoreStable.load())) {
-                stopRequested = true;
-                break;
-            }
+        if (k > 0 && Searching() && OutOfTime(Elapsed(), TimeCheckPoint::BetweenRootMoves)) {
+            stopRequested = true;
+            break;
         }
         root->currentMove = m;
         ReportCurrentMove(ctx, d, k + 1, S.rootCount, m);
@@ -356,7 +348,7 @@ void MultiPvIteration(SearchContext& ctx, PlyRecord* root, int32_t d) {
                 ReportMove(ctx, m, d, k + 1, result, kBoundLower);
                 UpdateMultiPv(lines, m, result, d);
                 MakeMove(ctx, root);
-                const int32_t r2 = SearchChild(ctx, root, result, kInfinity, d);
+                const int32_t r2 = SearchChild(ctx, root, result, kInfiniteScore, d);
                 UnmakeMove(ctx, root);
                 if (!Stopped()) {
                     result = r2;
@@ -373,9 +365,10 @@ void MultiPvIteration(SearchContext& ctx, PlyRecord* root, int32_t d) {
         } else {
             int idx = 0;
             while (idx < S.multiPvCount && S.multiPv[idx].move != m) ++idx;
-            const int32_t tableScore = idx < S.multiPvCount ? S.multiPv[idx].score : -kInfinity;
+            const int32_t tableScore =
+                idx < S.multiPvCount ? S.multiPv[idx].score : -kInfiniteScore;
             int32_t a, b;
-            if (tableScore == -kInfinity) {
+            if (tableScore == -kInfiniteScore) {
                 a = S.rootScore - 100;
                 b = S.rootScore + 100;
             } else {
@@ -388,13 +381,13 @@ void MultiPvIteration(SearchContext& ctx, PlyRecord* root, int32_t d) {
                 ReportMove(ctx, m, d, k + 1, result, kBoundUpper);
                 UpdateMultiPv(lines, m, result, d);
                 MakeMove(ctx, root);
-                result = SearchChild(ctx, root, -kInfinity, result, d);
+                result = SearchChild(ctx, root, -kInfiniteScore, result, d);
             } else if (!Stopped() && result >= b) {
                 UnmakeMove(ctx, root);
                 ReportMove(ctx, m, d, k + 1, result, kBoundLower);
                 UpdateMultiPv(lines, m, result, d);
                 MakeMove(ctx, root);
-                result = SearchChild(ctx, root, result, kInfinity, d);
+                result = SearchChild(ctx, root, result, kInfiniteScore, d);
             }
             UnmakeMove(ctx, root);
             if (!Stopped()) {
@@ -621,7 +614,8 @@ SearchOutcome RunSearchDriver() {
     S.lines = std::clamp<int>(engineParams.multiPv, 1, std::min(S.rootCount, kMaxRootMoves));
     if (engineParams.multiPv > 1) {
         S.multiPvCount = S.rootCount;
-        for (int i = 0; i < S.rootCount; ++i) S.multiPv[i] = {ctx.rootMoves[i].move, -kInfinity, 0};
+        for (int i = 0; i < S.rootCount; ++i)
+            S.multiPv[i] = {ctx.rootMoves[i].move, -kInfiniteScore, 0};
     }
 
     bool searched = false;
@@ -671,7 +665,7 @@ SearchOutcome RunSearchDriver() {
             // Keep the MultiPV table to the restricted moves.
             int n = 0;
             for (int i = 0; i < S.multiPvCount; ++i)
-                S.multiPv[n++] = {ctx.rootMoves[i].move, -kInfinity, 0};
+                S.multiPv[n++] = {ctx.rootMoves[i].move, -kInfiniteScore, 0};
             S.multiPvCount = engineParams.multiPv > 1 ? n : 0;
             driverShared.onlyMove = kept == 1;
         }

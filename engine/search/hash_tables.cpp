@@ -1,40 +1,108 @@
 #include "search/hash_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 
+#include "search/scores.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+// Tables of several megabytes are probed at random at every node, and with
+// the usual 4 KB pages nearly every probe also misses the address cache.
+// On Linux they are mapped on 2 MB boundaries and the kernel is asked for
+// huge pages; mapped pages arrive zeroed like calloc's. Everything else
+// comes from calloc.
+constexpr uint64_t kHugePage = uint64_t{2} << 20;
+
+struct TableDeleter {
+    uint64_t mappedBytes = 0;  // 0: calloc
+    void operator()(void* p) const {
+#if defined(__linux__)
+        if (mappedBytes != 0) {
+            munmap(p, mappedBytes);
+            return;
+        }
+#endif
+        std::free(p);
+    }
 };
 template <typename T>
-using TableArray = std::unique_ptr<T[], FreeDeleter>;
+using TableArray = std::unique_ptr<T[], TableDeleter>;
 
 uint64_t allocationLimitBytes = std::numeric_limits<uint64_t>::max();
 
-// calloc hands out zeroed pages, so a fresh table is already cleared.
+#if defined(__linux__)
+// Maps bytes (a multiple of kHugePage) at a kHugePage boundary, or null.
+void* MapAligned(uint64_t bytes) {
+    const uint64_t span = bytes + kHugePage;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t end = start + span, used = aligned + bytes;
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+}
+#endif
+
+// A fresh table is already cleared (calloc and mapped pages are zero).
 template <typename T>
 TableArray<T> AllocateZeroed(uint64_t count) {
     if (count == 0) return nullptr;
     if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
-    if (count * sizeof(T) > allocationLimitBytes) return nullptr;
+    const uint64_t bytes = count * sizeof(T);
+    if (bytes > allocationLimitBytes) return nullptr;
+#if defined(__linux__)
+    if (bytes >= kHugePage && bytes <= UINT64_MAX / 2) {
+        const uint64_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = MapAligned(rounded);
+        if (p == nullptr) return nullptr;
+        return TableArray<T>(static_cast<T*>(p), TableDeleter{rounded});
+    }
+#endif
     return TableArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
+
+// key % entries without a division: the tables are indexed at every node,
+// and their sizes are rarely powers of two. Exact for every 32-bit key
+// (Lemire's method); a table of 2^32 entries or more takes the key as it is.
+struct KeyModulo {
+    uint64_t entries = 0;
+    uint64_t magic = 0;
+
+    explicit KeyModulo(uint64_t n = 0) : entries(n) {
+        if (n != 0 && n <= UINT32_MAX) magic = UINT64_MAX / n + 1;
+    }
+    uint64_t Of(uint32_t key) const {
+        if (entries > UINT32_MAX) return key;
+        const uint64_t low = magic * key;
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * entries) >> 64);
+    }
+};
 
 struct MainTable {
     TableArray<TTEntry> depthPreferred[2];
     TableArray<TTEntry> alwaysReplace[2];
     uint64_t entries = 0;
+    KeyModulo index;
     int64_t kb = 0;
 };
 
 struct EvalTable {
     TableArray<EvalHashEntry> perSide[2];
     uint64_t entries = 0;
+    KeyModulo index;
     int64_t kb = 0;
 };
 
@@ -57,6 +125,7 @@ constexpr int64_t kEvalFallbackKB = 1024;
 bool BuildMainTable(int64_t kb, MainTable& out) {
     MainTable built;
     built.entries = MainEntriesForKB(kb);
+    built.index = KeyModulo(built.entries);
     built.kb = kb;
     for (int side = 0; side < 2; ++side) {
         built.depthPreferred[side] = AllocateZeroed<TTEntry>(built.entries);
@@ -70,6 +139,7 @@ bool BuildMainTable(int64_t kb, MainTable& out) {
 bool BuildEvalTable(int64_t kb, EvalTable& out) {
     EvalTable built;
     built.entries = EvalEntriesForKB(kb);
+    built.index = KeyModulo(built.entries);
     built.kb = kb;
     for (int side = 0; side < 2; ++side) {
         built.perSide[side] = AllocateZeroed<EvalHashEntry>(built.entries);
@@ -90,10 +160,10 @@ uint32_t DecodedLock(const TTEntry& e) {
 }
 
 TTEntry& SlotA(int side, uint32_t key) {
-    return mainTable.depthPreferred[side & 1][key % mainTable.entries];
+    return mainTable.depthPreferred[side & 1][mainTable.index.Of(key)];
 }
 TTEntry& SlotB(int side, uint32_t key) {
-    return mainTable.alwaysReplace[side & 1][key % mainTable.entries];
+    return mainTable.alwaysReplace[side & 1][mainTable.index.Of(key)];
 }
 
 void WriteEntry(TTEntry& slot, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
@@ -237,7 +307,17 @@ uint64_t* SecondEvalCache() {
 }
 
 EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
-    return evalTable.perSide[side & 1][key % evalTable.entries];
+    return evalTable.perSide[side & 1][evalTable.index.Of(key)];
+}
+
+void PrefetchEntries(int side, uint32_t key, bool alwaysReplaceToo) {
+    if (mainTable.entries != 0) {
+        const uint64_t i = mainTable.index.Of(key);
+        __builtin_prefetch(&mainTable.depthPreferred[side & 1][i]);
+        if (alwaysReplaceToo) __builtin_prefetch(&mainTable.alwaysReplace[side & 1][i]);
+    }
+    if (evalTable.entries != 0)
+        __builtin_prefetch(&evalTable.perSide[side & 1][evalTable.index.Of(key)]);
 }
 
 uint8_t TableAge() {
@@ -257,15 +337,13 @@ bool EntrySettingsCurrent(const TTEntry& entry) {
 }
 
 int ScoreToTable(int score, int ply) {
-    if (score > 29000) return score + ply - 1;
-    if (score < -29000) return score - ply + 1;
-    return score;
+    if (!IsMateScore(score)) return score;
+    return score > 0 ? score + ply - 1 : score - ply + 1;
 }
 
 int ScoreFromTable(int storedScore, int ply) {
-    if (storedScore > 29000) return storedScore - ply + 1;
-    if (storedScore < -29000) return storedScore + ply - 1;
-    return storedScore;
+    if (!IsMateScore(storedScore)) return storedScore;
+    return storedScore > 0 ? storedScore - ply + 1 : storedScore + ply - 1;
 }
 
 bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/perft_suite.h"
 
 namespace velmora::chess::testing {
 
@@ -17,18 +18,11 @@ struct PerftCase {
 
 inline std::vector<PerftCase> LoadPerftCases(std::uint64_t minNodes, std::uint64_t maxNodes) {
     std::vector<PerftCase> cases;
-    std::ifstream in(std::string(VELMORA_DATA) + "/perft.epd");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const auto semi = line.find(';');
-        std::string fen = line.substr(0, semi);
-        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
-        for (auto at = line.find(";D", semi); at != std::string::npos;
-             at = line.find(";D", at + 1)) {
-            const int depth = std::stoi(line.substr(at + 2));
-            const auto count = std::stoull(line.substr(line.find(' ', at) + 1));
-            if (count >= minNodes && count <= maxNodes) cases.push_back({fen, depth, count});
+    for (const auto& line : velmora::test_support::ReadPerftSuite()) {
+        for (size_t d = 1; d <= line.counts.size(); ++d) {
+            const std::uint64_t count = line.counts[d - 1];
+            if (count >= minNodes && count <= maxNodes)
+                cases.push_back({line.fen, static_cast<int>(d), count});
         }
     }
     return cases;

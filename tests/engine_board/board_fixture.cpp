@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "board/movegen.h"
 
@@ -36,23 +34,4 @@ std::string Text(Move m) {
     char buf[6];
     MoveToText(m, buf);
     return buf;
-}
-
-std::vector<EpdLine> ReadPerftSuite() {
-    std::ifstream in(std::string(VELMORA_DATA) + "/perft.epd");
-    std::vector<EpdLine> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        EpdLine e;
-        size_t semi = line.find(';');
-        e.fen = line.substr(0, semi);
-        while (!e.fen.empty() && e.fen.back() == ' ') e.fen.pop_back();
-        std::istringstream rest(line.substr(semi));
-        std::string depth;
-        uint64_t count;
-        while (rest >> depth >> count) e.counts.push_back(count);
-        lines.push_back(e);
-    }
-    return lines;
 }

@@ -8,6 +8,7 @@
 
 #include "board/context.h"
 #include "board/position.h"
+#include "support/perft_suite.h"
 
 struct BoardFixture {
     std::unique_ptr<SearchContext> ctx = std::make_unique<SearchContext>();
@@ -25,8 +26,5 @@ struct BoardFixture {
 
 std::string Text(Move m);
 
-struct EpdLine {
-    std::string fen;
-    std::vector<uint64_t> counts;  // counts[d - 1] for depth d
-};
-std::vector<EpdLine> ReadPerftSuite();
+using velmora::test_support::PerftLine;
+using velmora::test_support::ReadPerftSuite;

@@ -46,6 +46,10 @@ class Checker {
         const PlyRecord* ref = InitRootPly(*fresh_, p->side, p->flags);
 
         ASSERT_EQ(std::memcmp(ctx_.pieceCount, fresh_->pieceCount, sizeof ctx_.pieceCount), 0);
+        // The bit sets of the squares (entry 0 of the per-code sets is unused).
+        ASSERT_EQ(ctx_.occupied, fresh_->occupied);
+        for (int code = 1; code < 16; ++code)
+            ASSERT_EQ(ctx_.pieceBits[code], fresh_->pieceBits[code]) << "code " << code;
         for (int colour = 0; colour < 2; ++colour) {
             for (Square s = 1; s <= 64; ++s) {
                 const AttackEntry& a = ctx_.attackTable[colour][s];
@@ -118,6 +122,7 @@ class Checker {
         std::memcpy(before, ctx_.board, kBoardBytes);
         uint32_t* const stackTop = ctx_.keyStackTop;
         uint8_t** const removedTop = ctx_.removedTop;
+        uint32_t* const logTop = ctx_.attackLogTop;
 
         Move moves[256];
         const int n = GenerateLegalMoves(ctx_, p, moves, 256);
@@ -135,6 +140,7 @@ class Checker {
             EXPECT_EQ(std::memcmp(before, ctx_.board, kBoardBytes), 0) << Text(moves[i]);
             EXPECT_EQ(ctx_.keyStackTop, stackTop);
             EXPECT_EQ(ctx_.removedTop, removedTop);
+            EXPECT_EQ(ctx_.attackLogTop, logTop);  // unmake took back what make logged
             Compare(p, ("after unmake " + Text(moves[i])).c_str());
         }
         return nodes;
@@ -153,7 +159,7 @@ TEST_P(SuiteWalk, IncrementalStateEqualsRebuildAfterEveryMakeAndUnmake) {
     NumberedPst pst;
     auto lines = ReadPerftSuite();
     ASSERT_LT(static_cast<size_t>(GetParam()), lines.size());
-    const EpdLine& line = lines[GetParam()];
+    const PerftLine& line = lines[GetParam()];
     BoardFixture f;
     PlyRecord* root = f.Load(line.fen);
     Checker checker(*f.ctx);

@@ -12,7 +12,7 @@ class DeepPerft : public ::testing::TestWithParam<int> {};
 TEST_P(DeepPerft, MatchesReference) {
     auto lines = ReadPerftSuite();
     ASSERT_LT(static_cast<size_t>(GetParam()), lines.size());
-    const EpdLine& line = lines[GetParam()];
+    const PerftLine& line = lines[GetParam()];
     BoardFixture f;
     PlyRecord* root = f.Load(line.fen);
     int ran = 0;

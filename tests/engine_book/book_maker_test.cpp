@@ -19,6 +19,7 @@
 #include "san.h"
 #include "source_games.h"
 #include "support/command.h"
+#include "support/perft_suite.h"
 #include "support/temp_dir.h"
 #include "tool_board.h"
 
@@ -95,12 +96,11 @@ TEST(SanTest, TokensNameTheirMoves) {
 }
 
 TEST(SanTest, WrittenSanReadsBackForEveryMoveOfThePerftPositions) {
-    std::ifstream in(kData + "/perft.epd");
-    ASSERT_TRUE(in) << "perft.epd";
-    std::string line;
+    const auto suite = velmora::test_support::ReadPerftSuite();
+    ASSERT_FALSE(suite.empty()) << "perft.epd";
     int positions = 0;
-    while (std::getline(in, line)) {
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const auto& line : suite) {
+        const std::string& fen = line.fen;
         ToolBoard board;
         if (!board.SetFen(fen)) continue;
         ++positions;

@@ -13,6 +13,7 @@
 #include "info_text.h"
 #include "interface/engine_params.h"
 #include "support/command.h"
+#include "support/perft_suite.h"
 #include "support/uci_process.h"
 
 namespace {
@@ -116,21 +117,16 @@ TEST(VelmoraUci, IdentifiesItselfAndListsEveryEngineOption) {
 
 // Every position of the reference file, at the depths that stay quick here.
 TEST(VelmoraUci, PerftAgreesWithTheReferenceCounts) {
-    std::ifstream epd(VELMORA_DATA "/perft.epd");
-    ASSERT_TRUE(epd) << "missing perft.epd";
+    const auto suite = velmora::test_support::ReadPerftSuite();
+    ASSERT_FALSE(suite.empty()) << "missing perft.epd";
     UciProcess uci;
     int checked = 0;
-    for (std::string line; std::getline(epd, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::string fen = line.substr(0, line.find(';'));
-        std::istringstream counts(line.substr(line.find(';')));
-        for (std::string field; std::getline(counts, field, ';');) {
-            std::istringstream f(field);
-            std::string label;
-            uint64_t expected = 0;
-            if (!(f >> label >> expected) || label.size() < 2 || label[0] != 'D') continue;
-            int depth = std::stoi(label.substr(1));
+    for (const auto& line : suite) {
+        const std::string& fen = line.fen;
+        for (size_t d = 1; d <= line.counts.size(); ++d) {
+            const uint64_t expected = line.counts[d - 1];
             if (expected > 2000000) continue;
+            const int depth = static_cast<int>(d);
             PerftResult r = RunPerft(uci, "position fen " + fen, depth);
             EXPECT_EQ(r.total, expected) << fen << " depth " << depth;
             uint64_t sum = 0;

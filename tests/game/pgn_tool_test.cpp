@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/command.h"
+#include "support/perft_suite.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -190,20 +191,16 @@ TEST(PgnTool, PgnExtractReadsTheConvertedFilesAsTheOriginals) {
 }
 
 TEST(PgnTool, PerftAgreesWithTheReferenceCounts) {
-    std::ifstream in(fs::path(VELMORA_DATA) / "perft.epd");
-    ASSERT_TRUE(in);
+    const auto suite = velmora::test_support::ReadPerftSuite();
+    ASSERT_FALSE(suite.empty());
     int checked = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::string fen = line.substr(0, line.find(';'));
-        std::istringstream fields(line.substr(line.find(';')));
-        for (std::string depthField, count; fields >> depthField >> count;) {
-            const int depth = std::stoi(depthField.substr(2));
-            if (std::stoull(count) > 1000000)
-                break;  // deeper counts belong to the rules' own tests
-            const ToolRun run = RunCommand(Tool + " perft '" + fen + "' " + std::to_string(depth));
+    for (const auto& line : suite) {
+        for (size_t d = 1; d <= line.counts.size(); ++d) {
+            const uint64_t count = line.counts[d - 1];
+            if (count > 1000000) break;  // deeper counts belong to the rules' own tests
+            const ToolRun run = RunCommand(Tool + " perft '" + line.fen + "' " + std::to_string(d));
             EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.out, count + "\n") << fen << " depth " << depth;
+            EXPECT_EQ(run.out, std::to_string(count) + "\n") << line.fen << " depth " << d;
             ++checked;
         }
     }
