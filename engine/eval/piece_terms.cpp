@@ -1,10 +1,10 @@
 #include "eval/piece_terms.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bit_count.h"
 #include "board/tables.h"
 #include "board/values.h"
 #include "eval/breakdown.h"
@@ -456,13 +456,11 @@ void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {
     const PlyRecord& ply = *node.ply;
     if (ctx.pieceCount[kWhiteRook] > 0) {
         t.pawns += pe.whiteRookBonus;
-        t.rooks -=
-            8 * std::popcount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
+        t.rooks -= 8 * BitCount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
     }
     if (ctx.pieceCount[kBlackRook] > 0) {
         t.pawns += pe.blackRookBonus;
-        t.rooks +=
-            8 * std::popcount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
+        t.rooks += 8 * BitCount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
     }
     if (EndgameReached(node)) t.pawns += pe.endgameCorrection;
     const Square wk = KingSquare(ctx, kWhite), bk = KingSquare(ctx, kBlack);
