@@ -82,10 +82,10 @@ void ForEach(const SearchContext& ctx, int code, F&& f) {
     for (uint64_t set = ctx.pieceBits[code]; set != 0; set &= set - 1) f(__builtin_ctzll(set) + 1);
 }
 
-// A piece that an enemy slider pins against something worth more than the slider.
-bool Pinned(const SearchContext& ctx, int side, Square s) {
-    const AttackEntry& e = ctx.attackTable[1 - side][s];
-    if (e.sliderAttackers == 0) return false;
+// Whether one of the enemy sliders that attack s pins it against something
+// worth more than the slider.
+[[gnu::noinline]] bool PinnedBySlider(const SearchContext& ctx, const AttackEntry& e, int side,
+                                      Square s) {
     for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) {
         const Square a = e.squares[i];
         const int attacker = ctx.board[a];
@@ -100,6 +100,14 @@ bool Pinned(const SearchContext& ctx, int side, Square s) {
         if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) return true;
     }
     return false;
+}
+
+// A piece that an enemy slider pins against something worth more than the
+// slider. Most pieces have no slider attacking them: that test stays in the
+// caller, the walk along the lines does not.
+inline bool Pinned(const SearchContext& ctx, int side, Square s) {
+    const AttackEntry& e = ctx.attackTable[1 - side][s];
+    return e.sliderAttackers != 0 && PinnedBySlider(ctx, e, side, s);
 }
 
 struct SideContext {
