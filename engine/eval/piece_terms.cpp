@@ -165,7 +165,7 @@ void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
-int32_t MinorSafety(const SideContext& c, Square s) {
+[[gnu::always_inline]] inline int32_t MinorSafety(const SideContext& c, Square s) {
     if ((c.defendedSquares & SquareBit(s)) == 0) return Pinned(c.ctx, c.side, s) ? -10 : 0;
     if (c.pe.filePawns[FileOf(s)] == 0) lists.defendedMinorFiles[c.side] |= 1u << FileOf(s);
     return 0;
