@@ -1,6 +1,9 @@
 #include "game_reading.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "chess/fen_text.h"
 #include "chess/text_encoding.h"
@@ -109,6 +112,19 @@ void ReadGame(std::string_view text, std::uint32_t gameNumber, game::ChessGame& 
     out.texts = GameTexts{Normalised(h.white), Normalised(h.black), Normalised(h.site),
                           Normalised(h.event), NormalDate(h.date, out.facts.dateOrder)};
     MainLinePositions(scratch, gameNumber, out.positions);
+}
+
+bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
+    text.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd, text.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace velmora::server

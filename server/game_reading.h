@@ -42,4 +42,8 @@ struct GameReading {
 void ReadGame(std::string_view text, std::uint32_t gameNumber, game::ChessGame& scratch,
               GameReading& out);
 
+// Reads `size` bytes at `offset` of the open file `fd` into `text`, going on
+// after short reads and interruptions; false when the file ends or fails first.
+bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size);
+
 }  // namespace velmora::server

@@ -79,19 +79,6 @@ struct Part {
     bool readFailed = false;
 };
 
-bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
-    text.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n =
-            ::pread(fd, text.data() + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void ReadGames(const std::string& pgnPath, const std::vector<std::uint64_t>& offsets,
                std::uint64_t pgnSize, std::size_t first, std::size_t last, Part& part,
                std::atomic<std::size_t>& done) {

@@ -55,19 +55,6 @@ struct Batch {
     bool readFailed = false;
 };
 
-bool ReadAt(int fd, std::string& text, std::uint64_t offset, std::size_t size) {
-    text.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n =
-            ::pread(fd, text.data() + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Games [first, last) of the file read, hashed and replayed, in parallel.
 Batch PrepareBatch(int fd, const std::vector<std::uint64_t>& offsets, std::uint64_t fileSize,
                    std::size_t first, std::size_t last, unsigned threads,
