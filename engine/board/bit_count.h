@@ -18,3 +18,8 @@ constexpr int BitCount(uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 #endif
 }
+
+// Checked against the standard library's count when the engine is compiled.
+static_assert(BitCount(0) == 0 && BitCount(~uint64_t{0}) == 64);
+static_assert(BitCount(0x8000000000000001ull) == std::popcount(0x8000000000000001ull));
+static_assert(BitCount(0x1FEull) == 8 && BitCount(0xAA55AA55AA55AA55ull) == 32);
