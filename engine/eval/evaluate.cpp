@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/bit_count.h"
 #include "board/keys.h"
 #include "board/tables.h"
 #include "eval/breakdown.h"
@@ -84,25 +85,33 @@ int32_t KnightMobility(const SearchContext& ctx, int side, uint64_t enemyPawnAtt
 constexpr int32_t kBishopMobility[16] = {-13, -8, -3, 2,  4,  6,  8,  10,
                                          11,  11, 12, 12, 13, 13, 14, 14};
 
-int32_t CountBishopSquares(const uint8_t board[kBoardBytes], uint64_t enemyPawnAttacks, Square s,
+// The squares a bishop on s reaches along its diagonals when only pawns block
+// it: up to an own pawn (not included) or an enemy pawn (included), counting
+// those no enemy pawn covers.
+int32_t CountBishopSquares(const SearchContext& ctx, uint64_t enemyPawnAttacks, Square s,
                            int side) {
-    const int ownPawn = PieceOf(side, kPawn);
-    const int enemyPawn = PieceOf(1 - side, kPawn);
-    int32_t count = 0;
-    static constexpr int kDirs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    for (const auto& d : kDirs) {
-        int f = FileOf(s) + d[0], r = RankOf(s) + d[1];
-        while (f >= 1 && f <= 8 && r >= 1 && r <= 8) {
-            const Square t = SquareAt(f, r);
-            const int code = board[t];
-            if (code == ownPawn) break;
-            if ((enemyPawnAttacks & SquareBit(t)) == 0) ++count;
-            if (code == enemyPawn) break;
-            f += d[0];
-            r += d[1];
-        }
+    const uint64_t enemyPawns = ctx.pieceBits[PieceOf(1 - side, kPawn)];
+    const uint64_t pawns = ctx.pieceBits[PieceOf(side, kPawn)] | enemyPawns;
+    uint64_t reached = 0;
+    // Up-left and up-right raise the square number: the nearest pawn is the
+    // lowest bit.
+    for (int d : {0, 2}) {
+        const uint64_t ray = boardTables.rays[d][s];
+        const uint64_t nearest = ray & pawns & (~(ray & pawns) + 1);
+        reached |= (ray & (nearest - 1)) | (nearest & enemyPawns);
     }
-    return std::min<int32_t>(count, 15);
+    // Down-right and down-left lower it: the nearest pawn is the highest bit.
+    for (int d : {4, 6}) {
+        const uint64_t ray = boardTables.rays[d][s];
+        const uint64_t blockers = ray & pawns;
+        if (blockers == 0) {
+            reached |= ray;
+            continue;
+        }
+        const uint64_t nearest = uint64_t{1} << (63 - __builtin_clzll(blockers));
+        reached |= (ray & ~(2 * nearest - 1)) | (nearest & enemyPawns);
+    }
+    return std::min<int32_t>(BitCount(reached & ~enemyPawnAttacks), 15);
 }
 
 }  // namespace
@@ -114,7 +123,7 @@ int32_t BishopMobility(SearchContext& ctx, const PlyRecord& ply, uint64_t enemyP
     const uint32_t checkWord = ply.pawnLock ^ Z2[code * kBoardBytes + s];
     uint64_t* cache = ctx.firstEvalCache;
     if (cache == nullptr) {
-        return kBishopMobility[CountBishopSquares(ctx.board, enemyPawnAttacks, s, side)];
+        return kBishopMobility[CountBishopSquares(ctx, enemyPawnAttacks, s, side)];
     }
     uint64_t& slot = cache[indexKey & (kEvalCacheEntries - 1)];
     const uint32_t first = static_cast<uint32_t>(slot);
@@ -122,7 +131,7 @@ int32_t BishopMobility(SearchContext& ctx, const PlyRecord& ply, uint64_t enemyP
     if ((first & ~0xFFu) == (indexKey & ~0xFFu) && second == checkWord) {
         return static_cast<int8_t>(first & 0xFF);
     }
-    const int32_t value = kBishopMobility[CountBishopSquares(ctx.board, enemyPawnAttacks, s, side)];
+    const int32_t value = kBishopMobility[CountBishopSquares(ctx, enemyPawnAttacks, s, side)];
     const uint32_t stored = (indexKey & ~0xFFu) | (static_cast<uint32_t>(value) & 0xFFu);
     slot = (static_cast<uint64_t>(checkWord) << 32) | stored;
     return value;

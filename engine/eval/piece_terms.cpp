@@ -1,10 +1,10 @@
 #include "eval/piece_terms.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bit_count.h"
 #include "board/tables.h"
 #include "board/values.h"
 #include "eval/breakdown.h"
@@ -82,10 +82,10 @@ void ForEach(const SearchContext& ctx, int code, F&& f) {
     for (uint64_t set = ctx.pieceBits[code]; set != 0; set &= set - 1) f(__builtin_ctzll(set) + 1);
 }
 
-// A piece that an enemy slider pins against something worth more than the slider.
-bool Pinned(const SearchContext& ctx, int side, Square s) {
-    const AttackEntry& e = ctx.attackTable[1 - side][s];
-    if (e.sliderAttackers == 0) return false;
+// Whether one of the enemy sliders that attack s pins it against something
+// worth more than the slider.
+[[gnu::noinline]] bool PinnedBySlider(const SearchContext& ctx, const AttackEntry& e, int side,
+                                      Square s) {
     for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) {
         const Square a = e.squares[i];
         const int attacker = ctx.board[a];
@@ -100,6 +100,14 @@ bool Pinned(const SearchContext& ctx, int side, Square s) {
         if (ColourOf(code) == side && kMaterialValue[code] > kMaterialValue[attacker]) return true;
     }
     return false;
+}
+
+// A piece that an enemy slider pins against something worth more than the
+// slider. Most pieces have no slider attacking them: that test stays in the
+// caller, the walk along the lines does not.
+inline bool Pinned(const SearchContext& ctx, int side, Square s) {
+    const AttackEntry& e = ctx.attackTable[1 - side][s];
+    return e.sliderAttackers != 0 && PinnedBySlider(ctx, e, side, s);
 }
 
 struct SideContext {
@@ -157,7 +165,7 @@ void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
-int32_t MinorSafety(const SideContext& c, Square s) {
+[[gnu::always_inline]] inline int32_t MinorSafety(const SideContext& c, Square s) {
     if ((c.defendedSquares & SquareBit(s)) == 0) return Pinned(c.ctx, c.side, s) ? -10 : 0;
     if (c.pe.filePawns[FileOf(s)] == 0) lists.defendedMinorFiles[c.side] |= 1u << FileOf(s);
     return 0;
@@ -456,13 +464,11 @@ void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {
     const PlyRecord& ply = *node.ply;
     if (ctx.pieceCount[kWhiteRook] > 0) {
         t.pawns += pe.whiteRookBonus;
-        t.rooks -=
-            8 * std::popcount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
+        t.rooks -= 8 * BitCount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
     }
     if (ctx.pieceCount[kBlackRook] > 0) {
         t.pawns += pe.blackRookBonus;
-        t.rooks +=
-            8 * std::popcount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
+        t.rooks += 8 * BitCount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
     }
     if (EndgameReached(node)) t.pawns += pe.endgameCorrection;
     const Square wk = KingSquare(ctx, kWhite), bk = KingSquare(ctx, kBlack);
