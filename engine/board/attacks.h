@@ -47,6 +47,16 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
     e.sliderAttackers -= slider;
 }
 
+// The inverse of a logged Append. The attacker is often still last (nothing
+// moved it since); removing the last square is what Erase does then, without
+// the search.
+inline void UndoAppend(AttackEntry& e, Square from, bool slider) {
+    const uint32_t n = e.attackers;
+    if (e.squares[n - 1] != from) return Erase(e, from, slider);
+    e.attackers = n - 1;
+    e.sliderAttackers -= slider;
+}
+
 // The squares of the ray from s in direction d up to and including the first
 // occupied one. Without a blocker the lookup lands on the corner square the
 // ray runs towards (h8 for the rising directions, a1 for the others), whose
@@ -137,7 +147,7 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
 }
 
 // Applies the inverse of `count` logged updates, newest first: Append undoes
-// a logged removal, Erase a logged addition.
+// a logged removal, UndoAppend a logged addition.
 template <void (*Inverse)(AttackEntry&, Square, bool)>
 inline void UndoLogged(SearchContext& ctx, uint32_t count) {
     AttackEntry* table = &ctx.attackTable[0][0];
