@@ -37,23 +37,20 @@ inline void Append(AttackEntry& e, Square from, bool slider) {
     e.sliderAttackers += slider;
 }
 
-// Removal moves the last attacker into the gap.
+// Removal moves the last attacker into the gap. The attacker is often last
+// (unmake appends the mover's attacks back, and its next move removes them
+// again), and then taking the last square off is the whole removal; the
+// search covers the rest. An entry never lists a square twice.
 inline void Erase(AttackEntry& e, Square from, bool slider) {
     const uint32_t n = e.attackers;
-    const uint32_t hits = Matches(e, from, n);
-    if (hits == 0) return;
-    e.squares[__builtin_ctz(hits)] = e.squares[n - 1];
-    e.attackers = n - 1;
-    e.sliderAttackers -= slider;
-}
-
-// The inverse of a logged Append. The attacker is often still last (nothing
-// moved it since); removing the last square is what Erase does then, without
-// the search.
-inline void UndoAppend(AttackEntry& e, Square from, bool slider) {
-    const uint32_t n = e.attackers;
-    if (e.squares[n - 1] != from) return Erase(e, from, slider);
-    e.attackers = n - 1;
+    if (n == 0) return;
+    const uint32_t last = n - 1;
+    if (e.squares[last] != from) {
+        const uint32_t hits = Matches(e, from, last);
+        if (hits == 0) return;
+        e.squares[__builtin_ctz(hits)] = e.squares[last];
+    }
+    e.attackers = last;
     e.sliderAttackers -= slider;
 }
 
@@ -147,7 +144,7 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
 }
 
 // Applies the inverse of `count` logged updates, newest first: Append undoes
-// a logged removal, UndoAppend a logged addition.
+// a logged removal, Erase a logged addition.
 template <void (*Inverse)(AttackEntry&, Square, bool)>
 inline void UndoLogged(SearchContext& ctx, uint32_t count) {
     AttackEntry* table = &ctx.attackTable[0][0];

@@ -118,7 +118,7 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     // go and the opened lines close, the removed attacks come back.
     const uint32_t runs = *--ctx.attackLogTop;
     attack_detail::UndoLogged<attack_detail::Append>(ctx, runs >> 16);
-    attack_detail::UndoLogged<attack_detail::UndoAppend>(ctx, (runs >> 8) & 0xFF);
+    attack_detail::UndoLogged<attack_detail::Erase>(ctx, (runs >> 8) & 0xFF);
     attack_detail::UndoLogged<attack_detail::Append>(ctx, runs & 0xFF);
 
     XorPiece(keys, placed, t);
