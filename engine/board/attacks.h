@@ -81,49 +81,52 @@ inline uint64_t SliderAttacks(int row, Square s, uint64_t occupied) {
            RayAttacks(5, s, occupied) | RayAttacks(7, s, occupied);
 }
 
-// The change log of make: every entry update of a board move is recorded
-// (the entry as colour * 65 + square, the attacker, the slider bit), and
-// unmake applies the inverse updates in reverse order. That is exactly what
-// working the updates out again would do (the board, and which pieces attack
-// which squares, are the same at each mirrored step), without the work.
-inline uint32_t LogRecord(int colour, Square target, Square attacker, bool slider) {
-    return static_cast<uint32_t>(colour * kBoardBytes + target) |
-           static_cast<uint32_t>(attacker) << 8 | static_cast<uint32_t>(slider) << 15;
-}
-
 // Every square in the set gets the update; each square once, so the order of
 // the visits does not matter.
-template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
-inline void UpdateSet(SearchContext& ctx, int colour, uint64_t squares, Square attacker,
-                      bool slider) {
-    AttackEntry* half = ctx.attackTable[colour];
-    uint32_t* log = ctx.attackLogTop;
-    const uint32_t record = LogRecord(colour, 0, attacker, slider);
+template <void (*Update)(AttackEntry&, Square, bool)>
+inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool slider) {
+    // Bit i stands for square i + 1. The address is formed from the bit index
+    // directly, which spares the compiler's index arithmetic in this loop.
+    const uintptr_t fromA1 = reinterpret_cast<uintptr_t>(half + 1);
     for (; squares; squares &= squares - 1) {
-        const Square t = __builtin_ctzll(squares) + 1;
-        Update(half[t], attacker, slider);
-        if constexpr (kLog) *log++ = record + static_cast<uint32_t>(t);
+        const uintptr_t offset =
+            static_cast<uintptr_t>(static_cast<unsigned>(__builtin_ctzll(squares))) *
+            sizeof(AttackEntry);
+        Update(*reinterpret_cast<AttackEntry*>(fromA1 + offset), attacker, slider);
     }
-    if constexpr (kLog) ctx.attackLogTop = log;
 }
 
-// Visits every square the piece on s attacks and updates that square's entry;
-// adding and removing differ only in the update.
+// The change log of make: for every piece whose attacks a board move changes,
+// the set of entries updated, the half and the attacker; unmake applies the
+// inverse updates to the same sets in reverse order. That is exactly what
+// working the updates out again would do (the board, and which pieces attack
+// which squares, are the same at each mirrored step), without the work. Within
+// one record every entry is updated once, so only the order of the records
+// matters.
+template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+inline void UpdateLogged(SearchContext& ctx, int colour, uint64_t squares, Square attacker,
+                         bool slider) {
+    UpdateSet<Update>(ctx.attackTable[colour], squares, attacker, slider);
+    if constexpr (kLog) {
+        AttackLogRecord* r = ctx.attackLogTop++;
+        r->squares = squares;
+        r->colour = static_cast<uint8_t>(colour);
+        r->attacker = static_cast<uint8_t>(attacker);
+        r->slider = slider;
+    }
+}
+
+// The squares the piece of that code on s attacks.
+inline uint64_t AttacksOf(const SearchContext& ctx, int code, Square s) {
+    const int row = kPieceRow[code];
+    return IsSlider(code) ? SliderAttacks(row, s, ctx.occupied) : boardTables.stepSets[row][s];
+}
+
+// Updates the entries of every square the piece on s attacks; adding and
+// removing differ only in the update.
 template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
 inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
-    const int row = kPieceRow[code];
-    if (!IsSlider(code)) {
-        AttackEntry* half = ctx.attackTable[colour];
-        uint32_t* log = ctx.attackLogTop;
-        const uint32_t record = LogRecord(colour, 0, s, false);
-        for (const uint8_t* t = boardTables.steps[row][s]; *t; ++t) {
-            Update(half[*t], s, false);
-            if constexpr (kLog) *log++ = record + *t;
-        }
-        if constexpr (kLog) ctx.attackLogTop = log;
-        return;
-    }
-    UpdateSet<Update, kLog>(ctx, colour, SliderAttacks(row, s, ctx.occupied), s, true);
+    UpdateLogged<Update, kLog>(ctx, colour, AttacksOf(ctx, code, s), s, IsSlider(code));
 }
 
 // The sliding attackers of v extend (Open) or cut back (Close) their lines
@@ -138,20 +141,19 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
             const Square a = e.squares[i];
             if (!IsSlider(board[a])) continue;
             const int d = boardTables.rayDirection[a][v];
-            UpdateSet<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), a, true);
+            UpdateLogged<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), a, true);
         }
     }
 }
 
-// Applies the inverse of `count` logged updates, newest first: Append undoes
+// Applies the inverse of `count` logged records, newest first: Append undoes
 // a logged removal, Erase a logged addition.
 template <void (*Inverse)(AttackEntry&, Square, bool)>
 inline void UndoLogged(SearchContext& ctx, uint32_t count) {
-    AttackEntry* table = &ctx.attackTable[0][0];
-    uint32_t* log = ctx.attackLogTop;
+    AttackLogRecord* log = ctx.attackLogTop;
     for (; count; --count) {
-        const uint32_t r = *--log;
-        Inverse(table[r & 0xFF], static_cast<Square>((r >> 8) & 0x7F), (r >> 15) & 1);
+        const AttackLogRecord& r = *--log;
+        UpdateSet<Inverse>(ctx.attackTable[r.colour], r.squares, r.attacker, r.slider);
     }
     ctx.attackLogTop = log;
 }

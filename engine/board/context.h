@@ -43,12 +43,20 @@ constexpr int kRootMoveEntries = 221;  // 220 moves and the end entry
 constexpr int kHistorySize = 8386;
 constexpr int kKeyStackSize = 202;     // 100 game positions, 100 plies, spare
 constexpr int kRemovedStackSize = 30;  // a path captures at most the 30 non-king pieces
-// The attack-table changes of the board moves in progress (see attacks.h):
-// a board move changes at most 4 x 27 entries (the moving piece's attacks at
-// both ends, the lines opened and closed, a captured piece's attacks instead
-// of the closed line), plus a count word; a ply makes at most two board moves
-// (castling, en passant).
-constexpr int kAttackLogPerBoardMove = 4 * 27 + 1;
+// The attack-table changes of the board moves in progress (see attacks.h),
+// one record per piece whose attacks changed: the squares, the side's half
+// and the attacker. A board move changes the attacks of the moving piece at
+// both ends, of a captured piece and of at most eight sliders whose lines open
+// at the from square and eight whose lines close at the to square; one more
+// record holds the run lengths. A ply makes at most two board moves (castling,
+// en passant).
+struct AttackLogRecord {
+    uint64_t squares;  // bit (t - 1) for every entry t updated; run lengths in the last record
+    uint8_t colour;    // the half of the table
+    uint8_t attacker;  // the attacker's square
+    uint8_t slider;    // 1 for bishops, rooks and queens
+};
+constexpr int kAttackLogPerBoardMove = 1 + 1 + 8 + 1 + 8 + 1;
 constexpr int kAttackLogEntries = 2 * kMaxPly * kAttackLogPerBoardMove;
 
 // Bits of PlyRecord::generated.
@@ -99,9 +107,9 @@ struct SearchContext {
     uint8_t pieceCount[16];
     AttackEntry attackTable[2][kBoardBytes];  // White's, then Black's
     AttackEntry* attacks[2];
-    uint8_t** removedTop;    // next free slot of removedStack
-    uint32_t* attackLogTop;  // next free slot of attackLog
-    uint32_t* keyStackTop;   // newest word of keyStack
+    uint8_t** removedTop;           // next free slot of removedStack
+    AttackLogRecord* attackLogTop;  // next free slot of attackLog
+    uint32_t* keyStackTop;          // newest word of keyStack
     PawnHashEntry* pawnTable;
     uint64_t* firstEvalCache;
     uint64_t* secondEvalCache;
@@ -112,7 +120,7 @@ struct SearchContext {
     uint64_t startKernelTime, startUserTime;  // CPU times at search start
     PlyRecord plies[kMaxPly];
     uint8_t* removedStack[kRemovedStackSize];
-    uint32_t attackLog[kAttackLogEntries];
+    AttackLogRecord attackLog[kAttackLogEntries];
     uint32_t keyStack[kKeyStackSize];
     MoveListEntry quietArea[kMoveAreaEntries];
     MoveListEntry captureArea[kMoveAreaEntries];

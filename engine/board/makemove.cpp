@@ -65,7 +65,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
 
     // The attack-table updates are logged in three runs (removals, the opened
     // lines and the new attacks, the closed lines) for UndoBoardMove.
-    uint32_t* const logStart = ctx.attackLogTop;
+    AttackLogRecord* const logStart = ctx.attackLogTop;
     RemoveAttacks<true>(ctx, side, p, f);
     XorPiece(keys, p, f);
     if (c) {
@@ -73,7 +73,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
         --ctx.pieceCount[c];
         XorPiece(keys, c, t);
     }
-    uint32_t* const removed = ctx.attackLogTop;
+    AttackLogRecord* const removed = ctx.attackLogTop;
     OpenSquare<true>(ctx, f);
     if (c) {
         *ctx.removedTop++ = ctx.squareEntry[t];
@@ -100,12 +100,12 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     ctx.pieceBits[placed] ^= SquareMask(t);
     AddAttacks<true>(ctx, side, placed, t);
     XorPiece(keys, placed, t);
-    uint32_t* const added = ctx.attackLogTop;
+    AttackLogRecord* const added = ctx.attackLogTop;
     if (!c) CloseSquare<true>(ctx, t);
     const uint32_t runs = static_cast<uint32_t>(removed - logStart) |
                           static_cast<uint32_t>(added - removed) << 8 |
                           static_cast<uint32_t>(ctx.attackLogTop - added) << 16;
-    *ctx.attackLogTop++ = runs;
+    (ctx.attackLogTop++)->squares = runs;
     return ctx.attackTable[side ^ 1][ctx.pieceList[side][0]].attackers;
 }
 
@@ -116,7 +116,7 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
 
     // The logged updates backwards: the closed lines reopen, the new attacks
     // go and the opened lines close, the removed attacks come back.
-    const uint32_t runs = *--ctx.attackLogTop;
+    const uint32_t runs = static_cast<uint32_t>((--ctx.attackLogTop)->squares);
     attack_detail::UndoLogged<attack_detail::Append>(ctx, runs >> 16);
     attack_detail::UndoLogged<attack_detail::Erase>(ctx, (runs >> 8) & 0xFF);
     attack_detail::UndoLogged<attack_detail::Append>(ctx, runs & 0xFF);

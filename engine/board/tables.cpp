@@ -41,7 +41,9 @@ constexpr void FillSteps(BoardTables& t, int row, const Step* steps, int count, 
         int n = 0;
         for (int i = 0; i < count; ++i) {
             int to = Target(s, steps[i]);
-            if (to) t.steps[row][s][n++] = static_cast<uint8_t>(to);
+            if (!to) continue;
+            t.steps[row][s][n++] = static_cast<uint8_t>(to);
+            t.stepSets[row][s] |= uint64_t{1} << (to - 1);
         }
     }
 }

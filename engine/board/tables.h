@@ -19,6 +19,7 @@ constexpr int kNoDirection = 255;
 
 struct BoardTables {
     uint8_t steps[4][kBoardBytes][9];             // 0-terminated target lists
+    uint64_t stepSets[4][kBoardBytes];            // the same targets, bit (t - 1) each
     uint8_t next[3][kBoardBytes][kBoardBytes];    // [from][from] = first square of first line
     uint8_t skip[3][kBoardBytes][kBoardBytes];    // first square of the next line
     uint8_t beyond[kBoardBytes][kBoardBytes][8];  // [v][s]: line from s through v, beyond v

@@ -122,7 +122,7 @@ class Checker {
         std::memcpy(before, ctx_.board, kBoardBytes);
         uint32_t* const stackTop = ctx_.keyStackTop;
         uint8_t** const removedTop = ctx_.removedTop;
-        uint32_t* const logTop = ctx_.attackLogTop;
+        AttackLogRecord* const logTop = ctx_.attackLogTop;
 
         Move moves[256];
         const int n = GenerateLegalMoves(ctx_, p, moves, 256);
