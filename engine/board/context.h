@@ -13,11 +13,14 @@ struct PawnHashEntry;  // per-context pawn-structure table, owned by the hash ta
 // Every piece of one side may attack a square at once, so room for 16.
 constexpr int kMaxAttackers = 16;
 
-struct AttackEntry {
+// 32 bytes, aligned: an entry's address is a shift of its square, and the
+// squares never straddle two cache lines.
+struct alignas(32) AttackEntry {
     uint32_t attackers;              // pieces of the side that attack the square
     uint32_t sliderAttackers;        // of those, bishops, rooks and queens
     uint8_t squares[kMaxAttackers];  // the attackers' squares, insertion order
 };
+static_assert(sizeof(AttackEntry) == 32);
 
 struct MoveListEntry {
     Move move;
