@@ -109,7 +109,7 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     return ctx.attackTable[side ^ 1][ctx.pieceList[side][0]].attackers;
 }
 
-void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+void UndoBoardMove(SearchContext& ctx, Move move) {
     Square f = MoveFrom(move), t = MoveTo(move);
     int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
     int placed = q ? q : p;
@@ -121,7 +121,6 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     attack_detail::UndoLogged<attack_detail::Erase>(ctx, (runs >> 8) & 0xFF);
     attack_detail::UndoLogged<attack_detail::Append>(ctx, runs & 0xFF);
 
-    XorPiece(keys, placed, t);
     if (q) {
         --ctx.typeList[q]->count;
         --ctx.pieceCount[q];
@@ -141,11 +140,18 @@ void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
         *entry = static_cast<uint8_t>(t);
         ctx.squareEntry[t] = entry;
         ++ctx.pieceCount[c];
-        XorPiece(keys, c, t);
     } else {
         ctx.squareEntry[t] = nullptr;
     }
+}
+
+void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+    const Square f = MoveFrom(move), t = MoveTo(move);
+    const int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
+    XorPiece(keys, q ? q : p, t);
+    if (c) XorPiece(keys, c, t);
     XorPiece(keys, p, f);
+    UndoBoardMove(ctx, move);
 }
 
 PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
@@ -190,12 +196,12 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
             const Move step = MakeMoveWord(capturedOn, t, p);
             DoBoardMove(ctx, take, keys);
             if (DoBoardMove(ctx, step, keys)) {
-                UndoBoardMove(ctx, step, keys);
-                UndoBoardMove(ctx, take, keys);
+                UndoBoardMove(ctx, step);
+                UndoBoardMove(ctx, take);
                 return nullptr;
             }
         } else if (DoBoardMove(ctx, m, keys)) {
-            UndoBoardMove(ctx, m, keys);
+            UndoBoardMove(ctx, m);
             return nullptr;
         }
 
@@ -249,19 +255,18 @@ void UnmakeMove(SearchContext& ctx, PlyRecord* ply) {
     const Move m = ply->currentMove;
     --ctx.keyStackTop;
     if (IsNullMove(m)) return;
-    uint32_t keys[4] = {0, 0, 0, 0};  // the parent record still holds its keys
     if (IsEnPassant(m)) {
         const Square f = MoveFrom(m), t = MoveTo(m);
         const Square capturedOn = MoverColour(m) == kWhite ? t - 8 : t + 8;
-        UndoBoardMove(ctx, MakeMoveWord(capturedOn, t, MovePiece(m)), keys);
-        UndoBoardMove(ctx, MakeMoveWord(f, capturedOn, MovePiece(m), MoveCaptured(m)), keys);
+        UndoBoardMove(ctx, MakeMoveWord(capturedOn, t, MovePiece(m)));
+        UndoBoardMove(ctx, MakeMoveWord(f, capturedOn, MovePiece(m), MoveCaptured(m)));
     } else if (IsCastling(m)) {
         const CastleRule& rule = RuleFor(m);
-        UndoBoardMove(ctx, MakeMoveWord(rule.rookFrom, rule.rookTo, PieceOf(MoverColour(m), kRook)),
-                      keys);
-        UndoBoardMove(ctx, m, keys);
+        UndoBoardMove(ctx,
+                      MakeMoveWord(rule.rookFrom, rule.rookTo, PieceOf(MoverColour(m), kRook)));
+        UndoBoardMove(ctx, m);
     } else {
-        UndoBoardMove(ctx, m, keys);
+        UndoBoardMove(ctx, m);
     }
 }
 

@@ -16,7 +16,12 @@ extern const int32_t kZeroPieceSquareTable[16 * kBoardBytes];
 // words. Returns the number of enemy attackers of the mover's king afterwards
 // (0 = legal).
 uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]);
-// The exact inverse of DoBoardMove (keys[4] is key, lock, pawn key, pawn lock).
+// The exact inverse of DoBoardMove on board, piece lists, counts and attack
+// tables. Make and unmake keep the earlier keys in the ply record, so this
+// leaves keys alone.
+void UndoBoardMove(SearchContext& ctx, Move move);
+// The same, with the four key words (key, lock, pawn key, pawn lock) taken
+// back too.
 void UndoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]);
 
 // Makes ply->currentMove and derives ply + 1. Null when the move is illegal;

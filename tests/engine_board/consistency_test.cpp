@@ -230,3 +230,26 @@ TEST(Keys, TablesZeroOnlyOffBoardAndWordsDistinct) {
     EXPECT_EQ(f.root->lock,
               Z2[kWhiteKing * kBoardBytes + kE1] ^ Z2[kBlackKing * kBoardBytes + kE8]);
 }
+
+// The undo that takes the keys back too must restore every word, for
+// promotions and captures as well as quiet moves (make keeps the earlier keys
+// in the record and never needs it).
+TEST(Keys, UndoBoardMoveWithKeysRestoresAllFourWords) {
+    BoardFixture f;
+    f.Load("r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1");
+    int moves = 0, pawnKeyChanges = 0;
+    for (const std::string& text : f.LegalTexts()) {
+        const Move m = f.Legal(text);
+        if (IsCastling(m) || IsEnPassant(m)) continue;  // two board moves each
+        const uint32_t before[4] = {f.root->key, f.root->lock, f.root->pawnKey, f.root->pawnLock};
+        uint32_t keys[4] = {before[0], before[1], before[2], before[3]};
+        DoBoardMove(*f.ctx, m, keys);
+        EXPECT_NE(keys[0], before[0]) << text;
+        pawnKeyChanges += keys[2] != before[2];
+        UndoBoardMove(*f.ctx, m, keys);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(keys[i], before[i]) << text << " word " << i;
+        ++moves;
+    }
+    EXPECT_GT(moves, 20);
+    EXPECT_GT(pawnKeyChanges, 4);  // promotions, pawn captures and pushes were among them
+}
