@@ -11,6 +11,66 @@
 
 namespace {
 
+// The capture list's score of a move (see CaptureScore), inlined into the
+// generators: it runs for every capture generated.
+[[gnu::always_inline]] inline int32_t ScoreCapture(const SearchContext& ctx, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const int mover = MovePiece(move), side = ColourOf(mover);
+    const int32_t V = kMaterialValue[MoveCaptured(move)];
+    const int32_t M = kMaterialValue[mover];
+    const Square at = IsEnPassant(move) ? (side == kWhite ? to - 8 : to + 8) : to;
+    const AttackEntry& defenders = ctx.attackTable[side ^ 1][at];
+    const AttackEntry& supporters = ctx.attackTable[side][at];
+    const uint8_t* board = ctx.board;
+
+    auto lowestDefender = [&] {
+        int32_t d = INT32_MAX;
+        for (uint32_t i = 0; i < defenders.attackers; ++i) {
+            int32_t v = kMaterialValue[board[defenders.squares[i]]];
+            if (v < d) d = v;
+        }
+        return d;
+    };
+    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
+    auto sliderBehind = [&](Square seen, Square through) {
+        const uint8_t* line = boardTables.beyond[through][seen];
+        for (; *line; ++line) {
+            int code = board[*line];
+            if (!code) continue;
+            if (ColourOf(code) != side || !IsSlider(code)) return false;
+            bool diagonal = SameDiagonal(seen, through);
+            int kind = KindOf(code);
+            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+        }
+        return false;
+    };
+
+    if (MovePromotion(move)) {
+        const int32_t Q = kMaterialValue[MovePromotion(move)];
+        if (!defenders.attackers) return Q + V - M;
+        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
+        if (count == 0) return -M - 1;
+        if (count == 1) return V > 0 ? V - M : -(M / 16);
+        return (V - M) / 16;
+    }
+    if (!defenders.attackers) return V;
+    if (supporters.attackers > 1) {
+        if (defenders.attackers == 1) {
+            int32_t D = kMaterialValue[board[defenders.squares[0]]];
+            return D >= M ? V : D - M + V;
+        }
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
+        return V - M;
+    if (sliderBehind(to, from)) {
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    return V - M;
+}
+
 // Appends to one of the ply's lists; the capture list is scored afterwards.
 struct Lists {
     SearchContext& ctx;
@@ -24,10 +84,10 @@ struct Lists {
         e->move = m;
         e->score = static_cast<int32_t>(history[HistoryIndex(m)]);
     }
-    void Capture(Move m) {
+    [[gnu::always_inline]] void Capture(Move m) {
         MoveListEntry* e = ply->captureEnd++;
         e->move = m;
-        e->score = CaptureScore(ctx, m);
+        e->score = ScoreCapture(ctx, m);
     }
     // Promotions of a pawn from f to t (capturing c) go to the capture list.
     void Promotions(Square f, Square t, int pawn, int c) {
@@ -112,7 +172,8 @@ void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) 
 
 // Moves of one piece (not a pawn): quiet ones to the quiet list and, when
 // captures is set, captures of enemy pieces to the capture list.
-void AddPieceMoves(Lists& out, Square s, int code, bool quiet, bool captures) {
+[[gnu::always_inline]] inline void AddPieceMoves(Lists& out, Square s, int code, bool quiet,
+                                                 bool captures) {
     const uint8_t* board = out.ctx.board;
     const int row = kPieceRow[code];
     if (!IsSlider(code)) {
@@ -407,61 +468,7 @@ void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromoti
 }
 
 int32_t CaptureScore(const SearchContext& ctx, Move move) {
-    const Square from = MoveFrom(move), to = MoveTo(move);
-    const int mover = MovePiece(move), side = ColourOf(mover);
-    const int32_t V = kMaterialValue[MoveCaptured(move)];
-    const int32_t M = kMaterialValue[mover];
-    const Square at = IsEnPassant(move) ? (side == kWhite ? to - 8 : to + 8) : to;
-    const AttackEntry& defenders = ctx.attackTable[side ^ 1][at];
-    const AttackEntry& supporters = ctx.attackTable[side][at];
-    const uint8_t* board = ctx.board;
-
-    auto lowestDefender = [&] {
-        int32_t d = INT32_MAX;
-        for (uint32_t i = 0; i < defenders.attackers; ++i) {
-            int32_t v = kMaterialValue[board[defenders.squares[i]]];
-            if (v < d) d = v;
-        }
-        return d;
-    };
-    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
-    auto sliderBehind = [&](Square seen, Square through) {
-        const uint8_t* line = boardTables.beyond[through][seen];
-        for (; *line; ++line) {
-            int code = board[*line];
-            if (!code) continue;
-            if (ColourOf(code) != side || !IsSlider(code)) return false;
-            bool diagonal = SameDiagonal(seen, through);
-            int kind = KindOf(code);
-            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
-        }
-        return false;
-    };
-
-    if (MovePromotion(move)) {
-        const int32_t Q = kMaterialValue[MovePromotion(move)];
-        if (!defenders.attackers) return Q + V - M;
-        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
-        if (count == 0) return -M - 1;
-        if (count == 1) return V > 0 ? V - M : -(M / 16);
-        return (V - M) / 16;
-    }
-    if (!defenders.attackers) return V;
-    if (supporters.attackers > 1) {
-        if (defenders.attackers == 1) {
-            int32_t D = kMaterialValue[board[defenders.squares[0]]];
-            return D >= M ? V : D - M + V;
-        }
-        int32_t D = lowestDefender();
-        return M > D + V ? D - M + V : (V - M) / 16;
-    }
-    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
-        return V - M;
-    if (sliderBehind(to, from)) {
-        int32_t D = lowestDefender();
-        return M > D + V ? D - M + V : (V - M) / 16;
-    }
-    return V - M;
+    return ScoreCapture(ctx, move);
 }
 
 Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
