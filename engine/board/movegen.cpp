@@ -1,5 +1,8 @@
 #include "board/movegen.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -471,7 +474,44 @@ int32_t CaptureScore(const SearchContext& ctx, Move move) {
     return ScoreCapture(ctx, move);
 }
 
-Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
+namespace {
+
+// Lists at least this long are scanned four entries at a time.
+constexpr ptrdiff_t kWideScanEntries = 8;
+
+// The highest score in [begin, end) (at least kWideScanEntries of them), or
+// floor when none is higher. The scores sit in every other word of the list;
+// a running maximum per lane needs no branch, and the last four entries are
+// read as one more group (some of them again, which cannot change a maximum).
+int32_t HighestScore(const MoveListEntry* begin, const MoveListEntry* end, int32_t floor) {
+    auto scoresAt = [](const MoveListEntry* e) {
+        const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(e));
+        const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(e + 2));
+        return _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    auto raise = [](__m128i highest, __m128i scores) {
+        const __m128i greater = _mm_cmpgt_epi32(scores, highest);
+        return _mm_or_si128(_mm_and_si128(greater, scores), _mm_andnot_si128(greater, highest));
+    };
+    __m128i highest = _mm_set1_epi32(floor);
+    for (const MoveListEntry* e = begin; end - e > 4; e += 4) highest = raise(highest, scoresAt(e));
+    highest = raise(highest, scoresAt(end - 4));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
+// The move with the highest score strictly above threshold, first of equals.
+[[gnu::always_inline]] inline MoveListEntry* FindBest(MoveListEntry* begin, MoveListEntry* end,
+                                                      int32_t threshold) {
+    if (end - begin >= kWideScanEntries) {
+        // The highest score first, then the first entry that holds it.
+        const int32_t bestScore = HighestScore(begin, end, threshold);
+        if (bestScore == threshold) return nullptr;
+        MoveListEntry* best = begin;
+        while (best->score != bestScore) ++best;
+        return best;
+    }
     MoveListEntry* best = nullptr;
     int32_t bestScore = threshold;
     // Selected without a branch: which entry scores highest is unpredictable.
@@ -480,12 +520,24 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
         bestScore = better ? e->score : bestScore;
         best = better ? e : best;
     }
+    return best;
+}
+
+[[gnu::always_inline]] inline Move TakeBest(MoveListEntry* begin, MoveListEntry*& end,
+                                            int32_t threshold) {
+    MoveListEntry* best = FindBest(begin, end, threshold);
     if (!best) return 0;
     Move m = best->move;
     *best = *--end;
     end->move = 0;
     end->score = kListEnd;
     return m;
+}
+
+}  // namespace
+
+Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
+    return TakeBest(begin, end, threshold);
 }
 
 Move NextMove(SearchContext& ctx, PlyRecord* ply) {
@@ -508,21 +560,21 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
                 }
             }
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, -101)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
             if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
             ply->stage = kPickKillers;
             [[fallthrough]];
         }
         case kPickKillers:
-            if (Move m = PickBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
+            if (Move m = TakeBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
             ply->stage = kPickOtherCaptures;
             [[fallthrough]];
         case kPickOtherCaptures:
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
             ply->stage = kPickQuietMoves;
             [[fallthrough]];
         default:
-            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+            return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
 }
 
@@ -537,7 +589,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
         case kQuiescenceCaptures: {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
             const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, threshold)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
             if (!inCheck) {
                 if (!combinationChecks || qDepth < -3) return 0;
                 if (!(ply->generated & kQuietGenerated)) {
@@ -551,7 +603,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
             [[fallthrough]];
         }
         default:
-            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+            return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
 }
 
