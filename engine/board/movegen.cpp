@@ -426,7 +426,10 @@ void RemoveFromPlyLists(PlyRecord* ply, Move m) {
 void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
     const int side = ply->side;
     uint32_t* history = ctx.history[side];
-    const Move killer0 = ctx.killers[ply->ply][0], killer1 = ctx.killers[ply->ply][1];
+    // Only quiet moves read the history, and the killers' marks in it.
+    const bool quietScored = mode != kGenCaptures || (ply->flags & kInCheck);
+    const Move killer0 = quietScored ? ctx.killers[ply->ply][0] : 0;
+    const Move killer1 = quietScored ? ctx.killers[ply->ply][1] : 0;
     const uint32_t saved0 = killer0 ? history[HistoryIndex(killer0)] : 0;
     const uint32_t saved1 = killer1 ? history[HistoryIndex(killer1)] : 0;
     if (killer0) history[HistoryIndex(killer0)] = kKillerScore;
