@@ -137,31 +137,52 @@ bool IsPawn(const SearchContext& ctx, Square s, int code) {
     return s != 0 && ctx.board[s] == code;
 }
 
-void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
-    const SearchContext& ctx = c.ctx;
+// A passed pawn: its dynamics, the escort of its own king, and whether the
+// enemy king can still catch it.
+void PassedPawnTerms(const SideContext& c, Square s, EvalTerms& t) {
     const int r = Rel(c.side, s);
-    const uint64_t bit = SquareBit(s);
-    if (c.passed & bit) {
-        t.pawns += c.sign * PassedPawnDynamics(ctx, c.endgameReached, c.side, s, c.enemyKing);
-        if (c.node.endgameLike && r >= 5) {
-            const Square front = s + c.forward;
-            if (Distance(c.ownKing, front) <= 1) t.pawns += c.sign * kPasserKingEscort[r - 5];
-        }
-        const int d = Distance(c.enemyKing, At(c.side, FileOf(s), 8));
-        const bool toMove = c.node.ply->side == c.side;
-        if (toMove ? d > 8 - r : d > 9 - r) {
-            if (lists.unstoppable[c.side]++ == 0) lists.firstUnstoppable[c.side] = s;
-            t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
-        }
+    t.pawns += c.sign * PassedPawnDynamics(c.ctx, c.endgameReached, c.side, s, c.enemyKing);
+    if (c.node.endgameLike && r >= 5) {
+        const Square front = s + c.forward;
+        if (Distance(c.ownKing, front) <= 1) t.pawns += c.sign * kPasserKingEscort[r - 5];
     }
-    // Written without branches: whether a pawn is weak or attacked is close
-    // to random from one evaluation to the next. (s + forward stays on the
-    // board: no pawn stands on its last rank.)
-    const int own = Count(ctx, c.side, s), opp = Count(ctx, c.enemy, s);
-    const int weak = static_cast<int>((c.weak >> (s - 1)) & 1);
-    const int attacked = opp > 0;
-    const int weakTerm = attacked * 4 * (own - 3 * opp) - 3 * Count(ctx, c.enemy, s + c.forward);
-    t.pawns += c.sign * (weak * weakTerm - 7 * (attacked & (own == 0)));
+    const int d = Distance(c.enemyKing, At(c.side, FileOf(s), 8));
+    const bool toMove = c.node.ply->side == c.side;
+    if (toMove ? d > 8 - r : d > 9 - r) {
+        if (lists.unstoppable[c.side]++ == 0) lists.firstUnstoppable[c.side] = s;
+        t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
+    }
+}
+
+// The pawn terms of one side. Passed and weak pawns are few, so they are
+// walked on their own; every pawn pays only the test for being attacked and
+// undefended. The passers run in square order, which keeps the first
+// unstoppable one the same. The pawn entry's sets are masked with the pawns
+// on the board: a pawn-table entry is only trusted for the squares that hold
+// a pawn.
+void AllPawnTerms(const SideContext& c, EvalTerms& t) {
+    const SearchContext& ctx = c.ctx;
+    const uint64_t pawns = ctx.pieceBits[c.ownPawn];
+    for (uint64_t set = pawns & c.passed; set != 0; set &= set - 1) {
+        PassedPawnTerms(c, __builtin_ctzll(set) + 1, t);
+    }
+    const AttackEntry* own = ctx.attackTable[c.side];
+    const AttackEntry* opp = ctx.attackTable[c.enemy];
+    // Written without branches: whether a pawn is attacked is close to random
+    // from one evaluation to the next.
+    int32_t hanging = 0;
+    for (uint64_t set = pawns; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        hanging += (opp[s].attackers != 0) & (own[s].attackers == 0);
+    }
+    // (s + forward stays on the board: no pawn stands on its last rank.)
+    int32_t weak = 0;
+    for (uint64_t set = pawns & c.weak; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        const int o = Count(ctx, c.side, s), e = Count(ctx, c.enemy, s);
+        weak += (e > 0) * 4 * (o - 3 * e) - 3 * Count(ctx, c.enemy, s + c.forward);
+    }
+    t.pawns += c.sign * (weak - 7 * hanging);
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
@@ -451,7 +472,7 @@ void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     const SearchContext& ctx = *node.ctx;
     // The terms only add up (the first unstoppable passer is read only when
     // it is the only one), so they run kind by kind.
-    ForEach(ctx, PieceOf(side, kPawn), [&](Square s) { PawnTerms(c, s, terms); });
+    AllPawnTerms(c, terms);
     ForEach(ctx, PieceOf(side, kKnight), [&](Square s) { KnightTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kRook), [&](Square s) { RookTerms(c, s, terms); });
