@@ -1,6 +1,7 @@
 #include "eval/piece_terms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -69,6 +70,39 @@ constexpr uint64_t kRank[9] = {0,
                                0xFF0000000000ull,
                                0xFF000000000000ull,
                                0xFF00000000000000ull};
+
+// Ray directions of the board tables (see tables.h): the first four raise
+// the square number, the last four lower it.
+constexpr int kRayUp = 1, kRayRight = 3, kRayDown = 5, kRayLeft = 7;
+
+// The first occupied square on a ray from s (as a bit), 0 when there is none.
+inline uint64_t NearestAbove(uint64_t occupied, int direction, Square s) {
+    const uint64_t blockers = boardTables.rays[direction][s] & occupied;
+    return blockers & (~blockers + 1);
+}
+inline uint64_t NearestBelow(uint64_t occupied, int direction, Square s) {
+    const uint64_t blockers = boardTables.rays[direction][s] & occupied;
+    return blockers == 0 ? 0 : uint64_t{1} << (63 - __builtin_clzll(blockers));
+}
+inline uint64_t RookLines(Square s) {
+    return boardTables.rays[kRayUp][s] | boardTables.rays[kRayRight][s] |
+           boardTables.rays[kRayDown][s] | boardTables.rays[kRayLeft][s];
+}
+
+// The number of bits of a set that holds two at most.
+constexpr int AtMostTwoBits(uint64_t set) {
+    return (set != 0) + ((set & (set - 1)) != 0);
+}
+
+// The squares beside s on its rank (one on the edge files).
+constexpr auto kRankNeighbours = [] {
+    std::array<uint64_t, kBoardBytes> n{};
+    for (Square s = 1; s <= 64; ++s) {
+        if (FileOf(s) > 1) n[s] |= uint64_t{1} << (s - 2);
+        if (FileOf(s) < 8) n[s] |= uint64_t{1} << s;
+    }
+    return n;
+}();
 
 // The squares of the same colour as s.
 constexpr uint64_t SameColourSquares(Square s) {
@@ -270,12 +304,9 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     };
     int32_t v = 0, q = 0;
 
-    // Boxed in.
-    // Read without branches; on the edge files the neighbour read is the
-    // rook's own square, masked by the file test.
-    const bool left = (f > 1) & (board[s - (f > 1)] != kEmpty);
-    const bool right = (f < 8) & (board[s + (f < 8)] != kEmpty);
-    if ((f == 1 && right) || (f == 8 && left) || (left && right)) {
+    // Boxed in: every neighbour on the rank occupied (one on the edge files).
+    const uint64_t neighbours = kRankNeighbours[s];
+    if ((ctx.occupied & neighbours) == neighbours) {
         const int inner = f == 1 ? 2 : 7;
         if ((f == 1 || f == 8) && r == 2 && ownPawn(inner, 2)) {
             v -= ownPawn(inner, 3) ? 28 : 20;
@@ -297,18 +328,21 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
         if (c.ownQueenOnSeventh) q += 18;
     }
 
-    // Supported by another rook.
-    if (ctx.pieceCount[PieceOf(c.side, kRook)] >= 2) {
-        const AttackEntry& e = ctx.attackTable[c.side][s];
-        for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) {
-            const Square a = e.squares[i];
-            if (board[a] != PieceOf(c.side, kRook)) continue;
-            if (RankOf(a) == RankOf(s)) {
-                if (r == 1) v += k.onFirstRank;
-                if (r >= 7) v += k.onSeventhRank;
-            } else if (c.files.own[f] == 0) {
-                v += c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile;
-            }
+    // Supported by another rook: one that attacks s, i.e. the first piece on
+    // a rank or file line from s. Most rooks share no line with another.
+    const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
+    if (otherRooks & RookLines(s)) {
+        const uint64_t occupied = ctx.occupied;
+        const uint64_t rankSupport =
+            (NearestAbove(occupied, kRayRight, s) | NearestBelow(occupied, kRayLeft, s)) &
+            otherRooks;
+        const uint64_t fileSupport =
+            (NearestAbove(occupied, kRayUp, s) | NearestBelow(occupied, kRayDown, s)) & otherRooks;
+        const int onRank = AtMostTwoBits(rankSupport), onFile = AtMostTwoBits(fileSupport);
+        if (r == 1) v += onRank * k.onFirstRank;
+        if (r >= 7) v += onRank * k.onSeventhRank;
+        if (c.files.own[f] == 0) {
+            v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
         }
     }
 
