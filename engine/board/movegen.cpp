@@ -1,6 +1,8 @@
 #include "board/movegen.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -479,6 +481,7 @@ int32_t CaptureScore(const SearchContext& ctx, Move move) {
 
 namespace {
 
+#if defined(__SSE2__)
 // Lists at least this long are scanned four entries at a time.
 constexpr ptrdiff_t kWideScanEntries = 8;
 
@@ -503,10 +506,12 @@ int32_t HighestScore(const MoveListEntry* begin, const MoveListEntry* end, int32
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
     return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
+#endif
 
 // The move with the highest score strictly above threshold, first of equals.
 [[gnu::always_inline]] inline MoveListEntry* FindBest(MoveListEntry* begin, MoveListEntry* end,
                                                       int32_t threshold) {
+#if defined(__SSE2__)
     if (end - begin >= kWideScanEntries) {
         // The highest score first, then the first entry that holds it.
         const int32_t bestScore = HighestScore(begin, end, threshold);
@@ -515,6 +520,7 @@ int32_t HighestScore(const MoveListEntry* begin, const MoveListEntry* end, int32
         while (best->score != bestScore) ++best;
         return best;
     }
+#endif
     MoveListEntry* best = nullptr;
     int32_t bestScore = threshold;
     // Selected without a branch: which entry scores highest is unpredictable.
