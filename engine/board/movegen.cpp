@@ -1,5 +1,10 @@
 #include "board/movegen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -10,6 +15,66 @@
 #include "search/scores.h"
 
 namespace {
+
+// The capture list's score of a move (see CaptureScore), inlined into the
+// generators: it runs for every capture generated.
+[[gnu::always_inline]] inline int32_t ScoreCapture(const SearchContext& ctx, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const int mover = MovePiece(move), side = ColourOf(mover);
+    const int32_t V = kMaterialValue[MoveCaptured(move)];
+    const int32_t M = kMaterialValue[mover];
+    const Square at = IsEnPassant(move) ? (side == kWhite ? to - 8 : to + 8) : to;
+    const AttackEntry& defenders = ctx.attackTable[side ^ 1][at];
+    const AttackEntry& supporters = ctx.attackTable[side][at];
+    const uint8_t* board = ctx.board;
+
+    auto lowestDefender = [&] {
+        int32_t d = INT32_MAX;
+        for (uint32_t i = 0; i < defenders.attackers; ++i) {
+            int32_t v = kMaterialValue[board[defenders.squares[i]]];
+            if (v < d) d = v;
+        }
+        return d;
+    };
+    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
+    auto sliderBehind = [&](Square seen, Square through) {
+        const uint8_t* line = boardTables.beyond[through][seen];
+        for (; *line; ++line) {
+            int code = board[*line];
+            if (!code) continue;
+            if (ColourOf(code) != side || !IsSlider(code)) return false;
+            bool diagonal = SameDiagonal(seen, through);
+            int kind = KindOf(code);
+            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+        }
+        return false;
+    };
+
+    if (MovePromotion(move)) {
+        const int32_t Q = kMaterialValue[MovePromotion(move)];
+        if (!defenders.attackers) return Q + V - M;
+        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
+        if (count == 0) return -M - 1;
+        if (count == 1) return V > 0 ? V - M : -(M / 16);
+        return (V - M) / 16;
+    }
+    if (!defenders.attackers) return V;
+    if (supporters.attackers > 1) {
+        if (defenders.attackers == 1) {
+            int32_t D = kMaterialValue[board[defenders.squares[0]]];
+            return D >= M ? V : D - M + V;
+        }
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
+        return V - M;
+    if (sliderBehind(to, from)) {
+        int32_t D = lowestDefender();
+        return M > D + V ? D - M + V : (V - M) / 16;
+    }
+    return V - M;
+}
 
 // Appends to one of the ply's lists; the capture list is scored afterwards.
 struct Lists {
@@ -24,10 +89,10 @@ struct Lists {
         e->move = m;
         e->score = static_cast<int32_t>(history[HistoryIndex(m)]);
     }
-    void Capture(Move m) {
+    [[gnu::always_inline]] void Capture(Move m) {
         MoveListEntry* e = ply->captureEnd++;
         e->move = m;
-        e->score = CaptureScore(ctx, m);
+        e->score = ScoreCapture(ctx, m);
     }
     // Promotions of a pawn from f to t (capturing c) go to the capture list.
     void Promotions(Square f, Square t, int pawn, int c) {
@@ -112,7 +177,8 @@ void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) 
 
 // Moves of one piece (not a pawn): quiet ones to the quiet list and, when
 // captures is set, captures of enemy pieces to the capture list.
-void AddPieceMoves(Lists& out, Square s, int code, bool quiet, bool captures) {
+[[gnu::always_inline]] inline void AddPieceMoves(Lists& out, Square s, int code, bool quiet,
+                                                 bool captures) {
     const uint8_t* board = out.ctx.board;
     const int row = kPieceRow[code];
     if (!IsSlider(code)) {
@@ -362,7 +428,10 @@ void RemoveFromPlyLists(PlyRecord* ply, Move m) {
 void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
     const int side = ply->side;
     uint32_t* history = ctx.history[side];
-    const Move killer0 = ctx.killers[ply->ply][0], killer1 = ctx.killers[ply->ply][1];
+    // Only quiet moves read the history, and the killers' marks in it.
+    const bool quietScored = mode != kGenCaptures || (ply->flags & kInCheck);
+    const Move killer0 = quietScored ? ctx.killers[ply->ply][0] : 0;
+    const Move killer1 = quietScored ? ctx.killers[ply->ply][1] : 0;
     const uint32_t saved0 = killer0 ? history[HistoryIndex(killer0)] : 0;
     const uint32_t saved1 = killer1 ? history[HistoryIndex(killer1)] : 0;
     if (killer0) history[HistoryIndex(killer0)] = kKillerScore;
@@ -407,64 +476,51 @@ void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromoti
 }
 
 int32_t CaptureScore(const SearchContext& ctx, Move move) {
-    const Square from = MoveFrom(move), to = MoveTo(move);
-    const int mover = MovePiece(move), side = ColourOf(mover);
-    const int32_t V = kMaterialValue[MoveCaptured(move)];
-    const int32_t M = kMaterialValue[mover];
-    const Square at = IsEnPassant(move) ? (side == kWhite ? to - 8 : to + 8) : to;
-    const AttackEntry& defenders = ctx.attackTable[side ^ 1][at];
-    const AttackEntry& supporters = ctx.attackTable[side][at];
-    const uint8_t* board = ctx.board;
-
-    auto lowestDefender = [&] {
-        int32_t d = INT32_MAX;
-        for (uint32_t i = 0; i < defenders.attackers; ++i) {
-            int32_t v = kMaterialValue[board[defenders.squares[i]]];
-            if (v < d) d = v;
-        }
-        return d;
-    };
-    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
-    auto sliderBehind = [&](Square seen, Square through) {
-        const uint8_t* line = boardTables.beyond[through][seen];
-        for (; *line; ++line) {
-            int code = board[*line];
-            if (!code) continue;
-            if (ColourOf(code) != side || !IsSlider(code)) return false;
-            bool diagonal = SameDiagonal(seen, through);
-            int kind = KindOf(code);
-            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
-        }
-        return false;
-    };
-
-    if (MovePromotion(move)) {
-        const int32_t Q = kMaterialValue[MovePromotion(move)];
-        if (!defenders.attackers) return Q + V - M;
-        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
-        if (count == 0) return -M - 1;
-        if (count == 1) return V > 0 ? V - M : -(M / 16);
-        return (V - M) / 16;
-    }
-    if (!defenders.attackers) return V;
-    if (supporters.attackers > 1) {
-        if (defenders.attackers == 1) {
-            int32_t D = kMaterialValue[board[defenders.squares[0]]];
-            return D >= M ? V : D - M + V;
-        }
-        int32_t D = lowestDefender();
-        return M > D + V ? D - M + V : (V - M) / 16;
-    }
-    if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
-        return V - M;
-    if (sliderBehind(to, from)) {
-        int32_t D = lowestDefender();
-        return M > D + V ? D - M + V : (V - M) / 16;
-    }
-    return V - M;
+    return ScoreCapture(ctx, move);
 }
 
-Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
+namespace {
+
+#if defined(__SSE2__)
+// Lists at least this long are scanned four entries at a time.
+constexpr ptrdiff_t kWideScanEntries = 8;
+
+// The highest score in [begin, end) (at least kWideScanEntries of them), or
+// floor when none is higher. The scores sit in every other word of the list;
+// a running maximum per lane needs no branch, and the last four entries are
+// read as one more group (some of them again, which cannot change a maximum).
+int32_t HighestScore(const MoveListEntry* begin, const MoveListEntry* end, int32_t floor) {
+    auto scoresAt = [](const MoveListEntry* e) {
+        const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(e));
+        const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(e + 2));
+        return _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    auto raise = [](__m128i highest, __m128i scores) {
+        const __m128i greater = _mm_cmpgt_epi32(scores, highest);
+        return _mm_or_si128(_mm_and_si128(greater, scores), _mm_andnot_si128(greater, highest));
+    };
+    __m128i highest = _mm_set1_epi32(floor);
+    for (const MoveListEntry* e = begin; end - e > 4; e += 4) highest = raise(highest, scoresAt(e));
+    highest = raise(highest, scoresAt(end - 4));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+#endif
+
+// The move with the highest score strictly above threshold, first of equals.
+[[gnu::always_inline]] inline MoveListEntry* FindBest(MoveListEntry* begin, MoveListEntry* end,
+                                                      int32_t threshold) {
+#if defined(__SSE2__)
+    if (end - begin >= kWideScanEntries) {
+        // The highest score first, then the first entry that holds it.
+        const int32_t bestScore = HighestScore(begin, end, threshold);
+        if (bestScore == threshold) return nullptr;
+        MoveListEntry* best = begin;
+        while (best->score != bestScore) ++best;
+        return best;
+    }
+#endif
     MoveListEntry* best = nullptr;
     int32_t bestScore = threshold;
     // Selected without a branch: which entry scores highest is unpredictable.
@@ -473,12 +529,24 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
         bestScore = better ? e->score : bestScore;
         best = better ? e : best;
     }
+    return best;
+}
+
+[[gnu::always_inline]] inline Move TakeBest(MoveListEntry* begin, MoveListEntry*& end,
+                                            int32_t threshold) {
+    MoveListEntry* best = FindBest(begin, end, threshold);
     if (!best) return 0;
     Move m = best->move;
     *best = *--end;
     end->move = 0;
     end->score = kListEnd;
     return m;
+}
+
+}  // namespace
+
+Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
+    return TakeBest(begin, end, threshold);
 }
 
 Move NextMove(SearchContext& ctx, PlyRecord* ply) {
@@ -501,21 +569,21 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
                 }
             }
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, -101)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
             if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
             ply->stage = kPickKillers;
             [[fallthrough]];
         }
         case kPickKillers:
-            if (Move m = PickBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
+            if (Move m = TakeBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
             ply->stage = kPickOtherCaptures;
             [[fallthrough]];
         case kPickOtherCaptures:
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, INT32_MIN)) return m;
             ply->stage = kPickQuietMoves;
             [[fallthrough]];
         default:
-            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+            return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
 }
 
@@ -530,7 +598,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
         case kQuiescenceCaptures: {
             if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
             const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
-            if (Move m = PickBest(ply->captureList, ply->captureEnd, threshold)) return m;
+            if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
             if (!inCheck) {
                 if (!combinationChecks || qDepth < -3) return 0;
                 if (!(ply->generated & kQuietGenerated)) {
@@ -544,7 +612,7 @@ Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool com
             [[fallthrough]];
         }
         default:
-            return PickBest(ply->quietList, ply->quietEnd, INT32_MIN);
+            return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
 }
 

@@ -84,17 +84,14 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
         return ((-6 * a - 21 * c + Clamped(kShelter, s)) * E) / 10;
     }
 
-    int A = 0, C = 0, S = 0, F = 0, P = 0, n = 0, Q = 0, escapes = 0;
+    int A = 0, C = 0, S = 0, F = 0, Q = 0, escapes = 0;
     bool contact = false;
+    // The squares of the enemy pieces that attack the zone; each piece counts
+    // once however many of its squares it attacks.
     uint64_t counted = 0;
     auto countAttackers = [&](const AttackEntry& entry) {
         for (uint32_t i = 0; i < entry.attackers && i < kMaxAttackers; ++i) {
-            const Square a = entry.squares[i];
-            const uint64_t bit = uint64_t{1} << (a - 1);
-            const int fresh = (counted & bit) == 0;
-            counted |= bit;
-            P += fresh * kPhaseValue[board[a]];
-            n += fresh;
+            counted |= uint64_t{1} << (entry.squares[i] - 1);
         }
     };
     const bool combinations = (engineParams.combinations & 1) != 0;
@@ -141,6 +138,11 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
                 countAttackers(opp[t]);
             }
         }
+    }
+    int n = 0, P = 0;
+    for (uint64_t set = counted; set != 0; set &= set - 1) {
+        ++n;
+        P += kPhaseValue[board[__builtin_ctzll(set) + 1]];
     }
     const int32_t base = Clamped(kAttackers, n) - P;
     const int32_t Sh = Clamped(kShelter, S);

@@ -1,6 +1,7 @@
 #include "eval/piece_terms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -70,6 +71,39 @@ constexpr uint64_t kRank[9] = {0,
                                0xFF000000000000ull,
                                0xFF00000000000000ull};
 
+// Ray directions of the board tables (see tables.h): the first four raise
+// the square number, the last four lower it.
+constexpr int kRayUp = 1, kRayRight = 3, kRayDown = 5, kRayLeft = 7;
+
+// The first occupied square on a ray from s (as a bit), 0 when there is none.
+inline uint64_t NearestAbove(uint64_t occupied, int direction, Square s) {
+    const uint64_t blockers = boardTables.rays[direction][s] & occupied;
+    return blockers & (~blockers + 1);
+}
+inline uint64_t NearestBelow(uint64_t occupied, int direction, Square s) {
+    const uint64_t blockers = boardTables.rays[direction][s] & occupied;
+    return blockers == 0 ? 0 : uint64_t{1} << (63 - __builtin_clzll(blockers));
+}
+inline uint64_t RookLines(Square s) {
+    return boardTables.rays[kRayUp][s] | boardTables.rays[kRayRight][s] |
+           boardTables.rays[kRayDown][s] | boardTables.rays[kRayLeft][s];
+}
+
+// The number of bits of a set that holds two at most.
+constexpr int AtMostTwoBits(uint64_t set) {
+    return (set != 0) + ((set & (set - 1)) != 0);
+}
+
+// The squares beside s on its rank (one on the edge files).
+constexpr auto kRankNeighbours = [] {
+    std::array<uint64_t, kBoardBytes> n{};
+    for (Square s = 1; s <= 64; ++s) {
+        if (FileOf(s) > 1) n[s] |= uint64_t{1} << (s - 2);
+        if (FileOf(s) < 8) n[s] |= uint64_t{1} << s;
+    }
+    return n;
+}();
+
 // The squares of the same colour as s.
 constexpr uint64_t SameColourSquares(Square s) {
     return IsDarkSquare(s) ? kDarkSquares : ~kDarkSquares;
@@ -137,31 +171,52 @@ bool IsPawn(const SearchContext& ctx, Square s, int code) {
     return s != 0 && ctx.board[s] == code;
 }
 
-void PawnTerms(const SideContext& c, Square s, EvalTerms& t) {
-    const SearchContext& ctx = c.ctx;
+// A passed pawn: its dynamics, the escort of its own king, and whether the
+// enemy king can still catch it.
+void PassedPawnTerms(const SideContext& c, Square s, EvalTerms& t) {
     const int r = Rel(c.side, s);
-    const uint64_t bit = SquareBit(s);
-    if (c.passed & bit) {
-        t.pawns += c.sign * PassedPawnDynamics(ctx, c.endgameReached, c.side, s, c.enemyKing);
-        if (c.node.endgameLike && r >= 5) {
-            const Square front = s + c.forward;
-            if (Distance(c.ownKing, front) <= 1) t.pawns += c.sign * kPasserKingEscort[r - 5];
-        }
-        const int d = Distance(c.enemyKing, At(c.side, FileOf(s), 8));
-        const bool toMove = c.node.ply->side == c.side;
-        if (toMove ? d > 8 - r : d > 9 - r) {
-            if (lists.unstoppable[c.side]++ == 0) lists.firstUnstoppable[c.side] = s;
-            t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
-        }
+    t.pawns += c.sign * PassedPawnDynamics(c.ctx, c.endgameReached, c.side, s, c.enemyKing);
+    if (c.node.endgameLike && r >= 5) {
+        const Square front = s + c.forward;
+        if (Distance(c.ownKing, front) <= 1) t.pawns += c.sign * kPasserKingEscort[r - 5];
     }
-    // Written without branches: whether a pawn is weak or attacked is close
-    // to random from one evaluation to the next. (s + forward stays on the
-    // board: no pawn stands on its last rank.)
-    const int own = Count(ctx, c.side, s), opp = Count(ctx, c.enemy, s);
-    const int weak = static_cast<int>((c.weak >> (s - 1)) & 1);
-    const int attacked = opp > 0;
-    const int weakTerm = attacked * 4 * (own - 3 * opp) - 3 * Count(ctx, c.enemy, s + c.forward);
-    t.pawns += c.sign * (weak * weakTerm - 7 * (attacked & (own == 0)));
+    const int d = Distance(c.enemyKing, At(c.side, FileOf(s), 8));
+    const bool toMove = c.node.ply->side == c.side;
+    if (toMove ? d > 8 - r : d > 9 - r) {
+        if (lists.unstoppable[c.side]++ == 0) lists.firstUnstoppable[c.side] = s;
+        t.pawns += c.sign * (c.enemyPhase == 0 ? 400 : 30);
+    }
+}
+
+// The pawn terms of one side. Passed and weak pawns are few, so they are
+// walked on their own; every pawn pays only the test for being attacked and
+// undefended. The passers run in square order, which keeps the first
+// unstoppable one the same. The pawn entry's sets are masked with the pawns
+// on the board: a pawn-table entry is only trusted for the squares that hold
+// a pawn.
+void AllPawnTerms(const SideContext& c, EvalTerms& t) {
+    const SearchContext& ctx = c.ctx;
+    const uint64_t pawns = ctx.pieceBits[c.ownPawn];
+    for (uint64_t set = pawns & c.passed; set != 0; set &= set - 1) {
+        PassedPawnTerms(c, __builtin_ctzll(set) + 1, t);
+    }
+    const AttackEntry* own = ctx.attackTable[c.side];
+    const AttackEntry* opp = ctx.attackTable[c.enemy];
+    // Written without branches: whether a pawn is attacked is close to random
+    // from one evaluation to the next.
+    int32_t hanging = 0;
+    for (uint64_t set = pawns; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        hanging += (opp[s].attackers != 0) & (own[s].attackers == 0);
+    }
+    // (s + forward stays on the board: no pawn stands on its last rank.)
+    int32_t weak = 0;
+    for (uint64_t set = pawns & c.weak; set != 0; set &= set - 1) {
+        const Square s = __builtin_ctzll(set) + 1;
+        const int o = Count(ctx, c.side, s), e = Count(ctx, c.enemy, s);
+        weak += (e > 0) * 4 * (o - 3 * e) - 3 * Count(ctx, c.enemy, s + c.forward);
+    }
+    t.pawns += c.sign * (weak - 7 * hanging);
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
@@ -249,12 +304,9 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     };
     int32_t v = 0, q = 0;
 
-    // Boxed in.
-    // Read without branches; on the edge files the neighbour read is the
-    // rook's own square, masked by the file test.
-    const bool left = (f > 1) & (board[s - (f > 1)] != kEmpty);
-    const bool right = (f < 8) & (board[s + (f < 8)] != kEmpty);
-    if ((f == 1 && right) || (f == 8 && left) || (left && right)) {
+    // Boxed in: every neighbour on the rank occupied (one on the edge files).
+    const uint64_t neighbours = kRankNeighbours[s];
+    if ((ctx.occupied & neighbours) == neighbours) {
         const int inner = f == 1 ? 2 : 7;
         if ((f == 1 || f == 8) && r == 2 && ownPawn(inner, 2)) {
             v -= ownPawn(inner, 3) ? 28 : 20;
@@ -276,18 +328,21 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
         if (c.ownQueenOnSeventh) q += 18;
     }
 
-    // Supported by another rook.
-    if (ctx.pieceCount[PieceOf(c.side, kRook)] >= 2) {
-        const AttackEntry& e = ctx.attackTable[c.side][s];
-        for (uint32_t i = 0; i < e.attackers && i < kMaxAttackers; ++i) {
-            const Square a = e.squares[i];
-            if (board[a] != PieceOf(c.side, kRook)) continue;
-            if (RankOf(a) == RankOf(s)) {
-                if (r == 1) v += k.onFirstRank;
-                if (r >= 7) v += k.onSeventhRank;
-            } else if (c.files.own[f] == 0) {
-                v += c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile;
-            }
+    // Supported by another rook: one that attacks s, i.e. the first piece on
+    // a rank or file line from s. Most rooks share no line with another.
+    const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
+    if (otherRooks & RookLines(s)) {
+        const uint64_t occupied = ctx.occupied;
+        const uint64_t rankSupport =
+            (NearestAbove(occupied, kRayRight, s) | NearestBelow(occupied, kRayLeft, s)) &
+            otherRooks;
+        const uint64_t fileSupport =
+            (NearestAbove(occupied, kRayUp, s) | NearestBelow(occupied, kRayDown, s)) & otherRooks;
+        const int onRank = AtMostTwoBits(rankSupport), onFile = AtMostTwoBits(fileSupport);
+        if (r == 1) v += onRank * k.onFirstRank;
+        if (r >= 7) v += onRank * k.onSeventhRank;
+        if (c.files.own[f] == 0) {
+            v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
         }
     }
 
@@ -451,7 +506,7 @@ void AddPieceTerms(const NodeInfo& node, int side, EvalTerms& terms) {
     const SearchContext& ctx = *node.ctx;
     // The terms only add up (the first unstoppable passer is read only when
     // it is the only one), so they run kind by kind.
-    ForEach(ctx, PieceOf(side, kPawn), [&](Square s) { PawnTerms(c, s, terms); });
+    AllPawnTerms(c, terms);
     ForEach(ctx, PieceOf(side, kKnight), [&](Square s) { KnightTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kBishop), [&](Square s) { BishopTerms(c, s, terms); });
     ForEach(ctx, PieceOf(side, kRook), [&](Square s) { RookTerms(c, s, terms); });

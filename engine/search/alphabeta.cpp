@@ -246,8 +246,8 @@ uint8_t BoundFlags(int32_t score, int32_t alpha, int32_t beta) {
 // Makes P->currentMove, first asking the processor for the table slots the
 // child will probe. The key is the one make computes for an ordinary move;
 // for castling and en passant it is a little off, which costs only the
-// prefetch. fullWidth: the child is a Search node (it probes both slots).
-PlyRecord* MakeChild(SearchContext& ctx, PlyRecord* P, bool fullWidth) {
+// prefetch.
+PlyRecord* MakeChild(SearchContext& ctx, PlyRecord* P) {
     const Move m = P->currentMove;
     uint32_t key = P->key;
     if (!IsNullMove(m)) {
@@ -256,7 +256,7 @@ PlyRecord* MakeChild(SearchContext& ctx, PlyRecord* P, bool fullWidth) {
         key ^= Z1[piece * kBoardBytes + MoveFrom(m)] ^ Z1[placed * kBoardBytes + to];
         if (MoveCaptured(m)) key ^= Z1[MoveCaptured(m) * kBoardBytes + to];
     }
-    PrefetchEntries(P->side ^ 1, key, fullWidth);
+    PrefetchEntries(P->side ^ 1, key);
     return MakeMove(ctx, P);
 }
 
@@ -349,7 +349,7 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t b
             }
         }
         node->currentMove = m;
-        PlyRecord* child = MakeChild(ctx, node, false);
+        PlyRecord* child = MakeChild(ctx, node);
         if (child == nullptr) continue;
         const int32_t v = -Quiescence(ctx, child, -beta, -alpha, qDepth - 1);
         UnmakeMove(ctx, node);
@@ -545,7 +545,7 @@ std::optional<int32_t> TryNullMove(Node& n) {
     }
     const int32_t t = n.beta - std::min(n.ply - 1, 5);
     P->currentMove = kNullMove;
-    PlyRecord* child = MakeChild(ctx, P, true);
+    PlyRecord* child = MakeChild(ctx, P);
     ++nullMovesOnPath;
     const int32_t v =
         -Search(ctx, child, -t, -t + 1, std::max(n.depth - R, 0), 0, n.mateExtensions);
@@ -584,7 +584,7 @@ std::optional<int32_t> TryMultiCut(Node& n) {
         const Move mv = NextMove(ctx, P);
         if (mv == kNoMove) break;
         P->currentMove = mv;
-        PlyRecord* child = MakeChild(ctx, P, true);
+        PlyRecord* child = MakeChild(ctx, P);
         if (child == nullptr) continue;
         ++tried;
         const int32_t v = n.Child(child, -n.beta - 1, -n.beta, r);
@@ -641,7 +641,7 @@ Move FindRefutation(Node& n, int32_t t) {
     RestartPly(P);
     while (Move mv = NextMove(ctx, P)) {
         P->currentMove = mv;
-        PlyRecord* child = MakeChild(ctx, P, true);
+        PlyRecord* child = MakeChild(ctx, P);
         if (child == nullptr) continue;
         const int32_t v = n.Child(child, -n.beta - 1, -n.beta, t);
         UnmakeMove(ctx, P);
@@ -667,7 +667,7 @@ bool RefutationPass(Node& n, Move first) {
     if (found != kNoMove && found != first) {
         P->hashMove = found;
         P->currentMove = found;
-        if (PlyRecord* c = MakeChild(ctx, P, true)) {
+        if (PlyRecord* c = MakeChild(ctx, P)) {
             const int32_t w = n.Child(c, -n.beta, -n.alpha, d - 1);
             UnmakeMove(ctx, P);
             if (Stopped()) return false;
@@ -682,7 +682,7 @@ bool RefutationPass(Node& n, Move first) {
         if (next == first || next == found) continue;
         P->currentMove = next;
         if (IsFutileMove(n, next)) continue;
-        PlyRecord* c = MakeChild(ctx, P, true);
+        PlyRecord* c = MakeChild(ctx, P);
         if (c == nullptr) continue;
         ++n.legal;
         int32_t w = n.Child(c, -n.alpha - 1, -n.alpha, depth);
@@ -736,7 +736,7 @@ bool RunMoveLoop(Node& n) {
             }
             continue;
         }
-        PlyRecord* child = MakeChild(ctx, P, true);
+        PlyRecord* child = MakeChild(ctx, P);
         if (child == nullptr) continue;
         ++n.legal;
         int32_t v;
@@ -791,7 +791,7 @@ bool TrySingularExtension(Node& n) {
     while (Move mv = NextMove(ctx, P)) {
         if (mv == bestMove) continue;
         P->currentMove = mv;
-        PlyRecord* child = MakeChild(ctx, P, true);
+        PlyRecord* child = MakeChild(ctx, P);
         if (child == nullptr) continue;
         const int32_t v = n.Child(child, -g - 1, -g, n.depth - 3);
         UnmakeMove(ctx, P);

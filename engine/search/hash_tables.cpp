@@ -1,6 +1,7 @@
 #include "search/hash_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 // the usual 4 KB pages nearly every probe also misses the address cache.
 // On Linux they are mapped on 2 MB boundaries and the kernel is asked for
 // huge pages; mapped pages arrive zeroed like calloc's. Everything else
-// comes from calloc.
+// comes from calloc (or aligned_alloc for types that need more alignment).
 constexpr uint64_t kHugePage = uint64_t{2} << 20;
 
 struct TableDeleter {
@@ -57,12 +58,14 @@ void* MapAligned(uint64_t bytes) {
 #endif
 
 // A fresh table is already cleared (calloc and mapped pages are zero).
+// slotKinds: how many slot arrays the array interleaves; the testing limit
+// applies to each of them.
 template <typename T>
-TableArray<T> AllocateZeroed(uint64_t count) {
+TableArray<T> AllocateZeroed(uint64_t count, uint64_t slotKinds = 1) {
     if (count == 0) return nullptr;
     if (count > std::numeric_limits<size_t>::max() / sizeof(T)) return nullptr;
     const uint64_t bytes = count * sizeof(T);
-    if (bytes > allocationLimitBytes) return nullptr;
+    if (bytes / slotKinds > allocationLimitBytes) return nullptr;
 #if defined(__linux__)
     if (bytes >= kHugePage && bytes <= UINT64_MAX / 2) {
         const uint64_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -71,6 +74,14 @@ TableArray<T> AllocateZeroed(uint64_t count) {
         return TableArray<T>(static_cast<T*>(p), TableDeleter{rounded});
     }
 #endif
+    if constexpr (alignof(T) > alignof(std::max_align_t)) {
+        // calloc does not promise the alignment that keeps a bucket in one line.
+        const uint64_t rounded = (bytes + alignof(T) - 1) / alignof(T) * alignof(T);
+        void* p = std::aligned_alloc(alignof(T), rounded);
+        if (p == nullptr) return nullptr;
+        std::memset(p, 0, rounded);
+        return TableArray<T>(static_cast<T*>(p));
+    }
     return TableArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
 
@@ -91,9 +102,17 @@ struct KeyModulo {
     }
 };
 
+// A position's two slots share one cache line: a full-width node reads the
+// always-replace slot whenever the depth-preferred one misses and a store
+// writes both, so one memory access (and one prefetch) serves the node.
+struct alignas(32) TTBucket {
+    TTEntry depthPreferred;
+    TTEntry alwaysReplace;
+};
+static_assert(sizeof(TTBucket) == 2 * sizeof(TTEntry));
+
 struct MainTable {
-    TableArray<TTEntry> depthPreferred[2];
-    TableArray<TTEntry> alwaysReplace[2];
+    TableArray<TTBucket> buckets[2];  // by side to move
     uint64_t entries = 0;
     KeyModulo index;
     int64_t kb = 0;
@@ -128,9 +147,8 @@ bool BuildMainTable(int64_t kb, MainTable& out) {
     built.index = KeyModulo(built.entries);
     built.kb = kb;
     for (int side = 0; side < 2; ++side) {
-        built.depthPreferred[side] = AllocateZeroed<TTEntry>(built.entries);
-        built.alwaysReplace[side] = AllocateZeroed<TTEntry>(built.entries);
-        if (!built.depthPreferred[side] || !built.alwaysReplace[side]) return false;
+        built.buckets[side] = AllocateZeroed<TTBucket>(built.entries, 2);
+        if (!built.buckets[side]) return false;
     }
     out = std::move(built);
     return true;
@@ -159,11 +177,14 @@ uint32_t DecodedLock(const TTEntry& e) {
     return e.lock ^ Word(e, 1) ^ Word(e, 2) ^ Word(e, 3);
 }
 
+TTBucket& BucketOf(int side, uint32_t key) {
+    return mainTable.buckets[side & 1][mainTable.index.Of(key)];
+}
 TTEntry& SlotA(int side, uint32_t key) {
-    return mainTable.depthPreferred[side & 1][mainTable.index.Of(key)];
+    return BucketOf(side, key).depthPreferred;
 }
 TTEntry& SlotB(int side, uint32_t key) {
-    return mainTable.alwaysReplace[side & 1][mainTable.index.Of(key)];
+    return BucketOf(side, key).alwaysReplace;
 }
 
 void WriteEntry(TTEntry& slot, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
@@ -260,9 +281,8 @@ bool MainTableExists() {
 
 void ClearMainTable() {
     for (int side = 0; side < 2; ++side) {
-        if (!mainTable.depthPreferred[side]) continue;
-        std::memset(mainTable.depthPreferred[side].get(), 0, mainTable.entries * sizeof(TTEntry));
-        std::memset(mainTable.alwaysReplace[side].get(), 0, mainTable.entries * sizeof(TTEntry));
+        if (!mainTable.buckets[side]) continue;
+        std::memset(mainTable.buckets[side].get(), 0, mainTable.entries * sizeof(TTBucket));
     }
 }
 
@@ -310,12 +330,8 @@ EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
     return evalTable.perSide[side & 1][evalTable.index.Of(key)];
 }
 
-void PrefetchEntries(int side, uint32_t key, bool alwaysReplaceToo) {
-    if (mainTable.entries != 0) {
-        const uint64_t i = mainTable.index.Of(key);
-        __builtin_prefetch(&mainTable.depthPreferred[side & 1][i]);
-        if (alwaysReplaceToo) __builtin_prefetch(&mainTable.alwaysReplace[side & 1][i]);
-    }
+void PrefetchEntries(int side, uint32_t key) {
+    if (mainTable.entries != 0) __builtin_prefetch(&BucketOf(side, key));
     if (evalTable.entries != 0)
         __builtin_prefetch(&evalTable.perSide[side & 1][evalTable.index.Of(key)]);
 }

@@ -85,9 +85,9 @@ uint64_t* SecondEvalCache();
 EvalHashEntry& EvalHashSlot(int side, uint32_t key);
 
 // Asks the processor to fetch the slots a position will probe: the main
-// table's depth-preferred slot (and the always-replace one when the node is a
-// full-width one) and the evaluation table's slot. Changes nothing.
-void PrefetchEntries(int side, uint32_t key, bool alwaysReplaceToo);
+// table's two slots (they share a cache line) and the evaluation table's
+// slot. Changes nothing.
+void PrefetchEntries(int side, uint32_t key);
 
 // Table age 1 ... 15 and the search settings key recorded for every age.
 uint8_t TableAge();

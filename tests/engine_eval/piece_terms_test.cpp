@@ -19,6 +19,56 @@ EvalTerms PieceTermsOf(const std::string& fen) {
     return t;
 }
 
+// White's rook terms alone: moving White's king changes no other White rook
+// term, so a pair of positions that differ only in the king shows the rooks'
+// support for each other and the boxed-in penalty.
+int32_t WhiteRooks(const std::string& fen) {
+    PawnHashEntry entry{};
+    const NodeInfo node = KnowledgeTest::Node(KnowledgeTest::Root(fen), entry);
+    EXPECT_FALSE(gEval.rootIsEndgamePhase()) << fen;
+    EvalTerms t;
+    AddPieceTerms(node, kWhite, t);
+    return t.rooks;
+}
+
+TEST_F(KnowledgeTest, RooksSeeingEachOtherAndBoxedInRooks) {
+    const RookConstants& k = kRookConstants[0];
+    struct Case {
+        const char* fen;
+        const char* kingMoved;
+        int32_t difference;  // first minus second
+    } cases[] = {
+        // Rooks a1 and a4 on a half-open file, the king on a3 between them.
+        {"rnbqkbnr/pppppppp/8/8/R7/8/1PPPPPPP/RNBQKBN1 w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/R7/K7/1PPPPPPP/RNBQ1BN1 w - - 0 1", 2 * k.onHalfOpenFile},
+        // The same on an open file (no Black rook on it to pin the one on a4).
+        {"1nbqkbnr/1ppppppp/8/8/R7/8/1PPPPPPP/RNBQKBN1 w - - 0 1",
+         "1nbqkbnr/1ppppppp/8/8/R7/K7/1PPPPPPP/RNBQ1BN1 w - - 0 1", 2 * k.onOpenFile},
+        // Rooks a1 and h1 on the first rank, the king on e1 between them.
+        {"rnbqkbnr/pppppppp/8/8/8/1BNQBN2/PPPPKPPP/R6R w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/8/1BNQBN2/PPPP1PPP/R3K2R w - - 0 1", 2 * k.onFirstRank},
+        // A third (promoted) rook on d1: a1-d1-h1 give four supports, with the
+        // king on e1 only a1-d1 is left.
+        {"rnbqkbnr/pppppppp/8/8/8/1BNQBN2/PPPPKPPP/R2R3R w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/8/1BNQBN2/PPPP1PPP/R2RK2R w - - 0 1", 2 * k.onFirstRank},
+        // Boxed in on the edge file by the king on g4.
+        {"rnbqkbnr/pppppppp/8/8/6KR/8/PPPPPPPP/1NBQ1BN1 w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/7R/6K1/PPPPPPPP/1NBQ1BN1 w - - 0 1", -8},
+        // Boxed in between a knight and the king.
+        {"rnbqkbnr/pppppppp/8/8/2NRK3/8/PPPPPPPP/1NBQ1B2 w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/2NR4/4K3/PPPPPPPP/1NBQ1B2 w - - 0 1", -8},
+        // h3 is the square before a4 but not its neighbour; nor is a5 after
+        // h4. Both rooks stay boxed in by their knight, whatever the king does.
+        {"rnbqkbnr/pppppppp/8/8/RN6/7K/PPPPPPPP/1NBQ1B2 w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/RN6/6K1/PPPPPPPP/1NBQ1B2 w - - 0 1", 0},
+        {"rnbqkbnr/pppppppp/8/K7/6NR/8/PPPPPPPP/1NBQ1B2 w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/6NR/K7/PPPPPPPP/1NBQ1B2 w - - 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhiteRooks(c.fen) - WhiteRooks(c.kingMoved), c.difference) << c.fen;
+    }
+}
+
 TEST_F(KnowledgeTest, TrappedBishopOnTheSeventh) {
     // Open centre +6 in both; a7 with b6 and c7 -120, with b6 alone -60.
     EXPECT_EQ(PieceTermsOf("7k/B1p5/1p6/8/8/8/8/K7 w - - 0 1").bishops, 6 - 120);
