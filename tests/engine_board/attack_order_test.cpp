@@ -313,22 +313,30 @@ class Walker {
     int checked_ = 0;
 };
 
+// Random walks from the position, the model checked after every make and
+// unmake; the number of checks made, or -1 when the model disagreed.
+int WalkAndCompare(const std::string& fen, std::mt19937& random, int walks, int depth) {
+    SCOPED_TRACE(fen);
+    BoardFixture f;
+    PlyRecord* root = f.Load(fen);
+    OrderModel model(*f.ctx);
+    Walker walker(*f.ctx, model, random);
+    for (int walk = 0; walk < walks && !::testing::Test::HasFailure(); ++walk)
+        walker.Walk(root, depth, "");
+    EXPECT_FALSE(model.Failed());
+    return model.Failed() || ::testing::Test::HasFailure() ? -1 : walker.Checked();
+}
+
 }  // namespace
 
 TEST(AttackOrder, MakeAndUnmakeKeepTheOrderTheRuleGives) {
     std::mt19937 random(20240611);
     int positions = 0, checked = 0;
     for (const std::string& fen : TestPositions()) {
-        SCOPED_TRACE(fen);
-        BoardFixture f;
-        PlyRecord* root = f.Load(fen);
-        OrderModel model(*f.ctx);
-        Walker walker(*f.ctx, model, random);
-        for (int walk = 0; walk < 3 && !HasFailure(); ++walk) walker.Walk(root, 10, "");
-        ASSERT_FALSE(model.Failed());
-        if (HasFailure()) return;
+        const int n = WalkAndCompare(fen, random, 3, 10);
+        if (n < 0) return;
         ++positions;
-        checked += walker.Checked();
+        checked += n;
     }
     EXPECT_GT(positions, 300);
     EXPECT_GT(checked, 20000);
@@ -346,14 +354,5 @@ TEST(AttackOrder, CastlingEnPassantPromotionAndRefusedMoves) {
         "4k3/8/8/8/1b6/8/3N4/4K2R w K - 0 1",
     };
     std::mt19937 random(7);
-    for (const char* fen : fens) {
-        SCOPED_TRACE(fen);
-        BoardFixture f;
-        PlyRecord* root = f.Load(fen);
-        OrderModel model(*f.ctx);
-        Walker walker(*f.ctx, model, random);
-        for (int walk = 0; walk < 40 && !HasFailure(); ++walk) walker.Walk(root, 6, "");
-        ASSERT_FALSE(model.Failed());
-        EXPECT_GT(walker.Checked(), 100);
-    }
+    for (const char* fen : fens) EXPECT_GT(WalkAndCompare(fen, random, 40, 6), 100) << fen;
 }
