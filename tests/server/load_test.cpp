@@ -93,9 +93,14 @@ TEST(Load, TwoHundredClientsForThirtySeconds) {
     EXPECT_EQ(failed.load(), 0);
     EXPECT_GT(answered.load(), Clients * 3);  // every client was served again and again
     ASSERT_GT(settledKb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer freed memory stays in its quarantine (256 MB)
+    // and a loaded machine fills it only after the settling time; its leak
+    // checker covers that build instead.
     EXPECT_LE(endKb, settledKb + std::max(16L * 1024, settledKb / 4))
         << "resident " << settledKb << " KiB after " << Settled.count() << " s, " << endKb
         << " KiB at the end";
+#endif
     EXPECT_EQ(server.Stop(), 0);
     std::printf("load: %ld answers, resident %ld KiB settled, %ld KiB at the end\n",
                 answered.load(), settledKb, endKb);
