@@ -10,14 +10,14 @@
 #include "puzzle_rules.h"
 
 namespace velmora::tactics {
-namespace {
 
-// The engine's form of a move: promotion letters in lower case.
 std::string EngineText(const chess::GuiMove& move) {
     std::string text = chess::CoordinateText(move);
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+namespace {
 
 std::vector<std::string> LegalMoveTexts(chess::GuiPosition& position) {
     std::vector<std::string> texts;

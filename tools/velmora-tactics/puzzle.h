@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/gui_move.h"
 #include "source_positions.h"
 #include "uci_search.h"
 
@@ -54,5 +55,8 @@ std::string CheckPuzzle(const Puzzle& puzzle, Analyser& engine, int depth);
 // The difficulty from the depth the first move is found at and the length
 // of the solution: each further trainee move counts as two depths.
 int Difficulty(int findDepth, std::size_t steps);
+
+// The engine's form of a move: coordinates, promotion letters in lower case.
+std::string EngineText(const chess::GuiMove& move);
 
 }  // namespace velmora::tactics

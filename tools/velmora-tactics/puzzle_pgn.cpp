@@ -12,12 +12,6 @@
 namespace velmora::tactics {
 namespace {
 
-std::string EngineText(const chess::GuiMove& move) {
-    std::string text = chess::CoordinateText(move);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool PlayText(game::ChessGame& game, const std::string& text) {
     chess::GuiMove move;
     if (chess::ReadCoordinateMove(game.position, text, chess::EnglishPieceLetters(), move).empty())
