@@ -7,7 +7,10 @@
 // removing moves the last attacker into the gap.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,9 +35,24 @@ inline uint32_t Matches(const AttackEntry& e, Square s, uint32_t n) {
 #endif
 }
 
+// The two counts of an entry as one word, attackers in the low half, so that an
+// update changes both with one addition. Neither half carries into the other:
+// attackers never exceeds 16, and a removal finds at least one attacker.
+static_assert(offsetof(AttackEntry, attackers) == 0 && offsetof(AttackEntry, sliderAttackers) == 4);
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t CountStep(bool slider) {
+    return 1 | uint64_t{slider} << 32;
+}
+inline void AddToCounts(AttackEntry& e, uint64_t delta) {
+    uint64_t counts;
+    std::memcpy(&counts, &e, sizeof counts);
+    counts += delta;
+    std::memcpy(&e, &counts, sizeof counts);
+}
+
 inline void Append(AttackEntry& e, Square from, bool slider) {
-    e.squares[e.attackers++] = static_cast<uint8_t>(from);
-    e.sliderAttackers += slider;
+    e.squares[e.attackers] = static_cast<uint8_t>(from);
+    AddToCounts(e, CountStep(slider));
 }
 
 // Removal moves the last attacker into the gap. The attacker is often last
@@ -50,8 +68,7 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
         if (hits == 0) return;
         e.squares[__builtin_ctz(hits)] = e.squares[last];
     }
-    e.attackers = last;
-    e.sliderAttackers -= slider;
+    AddToCounts(e, 0 - CountStep(slider));
 }
 
 // The squares of the ray from s in direction d up to and including the first
