@@ -1,5 +1,7 @@
 #include "board/keys.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr uint64_t SplitMix(uint64_t& state) {
@@ -22,11 +24,27 @@ constexpr std::array<uint32_t, 16 * kBoardBytes> MakeKeyTable(uint64_t seed) {
     }
     return table;
 }
+constexpr uint64_t kSeed1 = 0x56656c6d6f726131ull, kSeed2 = 0x56656c6d6f726132ull;
 
 }  // namespace
 
-constinit const std::array<uint32_t, 16 * kBoardBytes> Z1 = MakeKeyTable(0x56656c6d6f726131ull);
-constinit const std::array<uint32_t, 16 * kBoardBytes> Z2 = MakeKeyTable(0x56656c6d6f726132ull);
+constinit const std::array<uint32_t, 16 * kBoardBytes> Z1 = MakeKeyTable(kSeed1);
+constinit const std::array<uint32_t, 16 * kBoardBytes> Z2 = MakeKeyTable(kSeed2);
+
+namespace {
+
+constexpr std::array<uint64_t, 16 * kBoardBytes> PairTables(
+    const std::array<uint32_t, 16 * kBoardBytes>& low,
+    const std::array<uint32_t, 16 * kBoardBytes>& high) {
+    std::array<uint64_t, 16 * kBoardBytes> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = low[i] | uint64_t{high[i]} << 32;
+    return pairs;
+}
+
+}  // namespace
+
+constinit const std::array<uint64_t, 16 * kBoardBytes> kKeyPairs =
+    PairTables(MakeKeyTable(kSeed1), MakeKeyTable(kSeed2));
 
 KeyPair ComputeKeys(const uint8_t board[kBoardBytes]) {
     KeyPair k{0, 0};

@@ -11,6 +11,10 @@
 extern const std::array<uint32_t, 16 * kBoardBytes> Z1;
 extern const std::array<uint32_t, 16 * kBoardBytes> Z2;
 
+// The two words of each entry in one: Z1 in the low half, Z2 in the high
+// half, as key and lock sit side by side in a ply record.
+extern const std::array<uint64_t, 16 * kBoardBytes> kKeyPairs;
+
 struct KeyPair {
     uint32_t key;   // Z1 word
     uint32_t lock;  // Z2 word

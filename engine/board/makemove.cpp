@@ -1,8 +1,14 @@
 #include "board/makemove.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "board/values.h"
+
+static_assert(offsetof(PlyRecord, lock) == offsetof(PlyRecord, key) + 4 &&
+              offsetof(PlyRecord, pawnLock) == offsetof(PlyRecord, pawnKey) + 4);
 
 const int32_t kZeroPieceSquareTable[16 * kBoardBytes] = {};
 const int32_t* activePieceSquareTable = kZeroPieceSquareTable;
@@ -56,9 +62,8 @@ inline int32_t Pst(int code, Square s) {
     return activePieceSquareTable[code * kBoardBytes + s];
 }
 
-}  // namespace
-
-uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+// DoBoardMove without the keys: make works the keys out itself.
+uint32_t PlayBoardMove(SearchContext& ctx, Move move) {
     Square f = MoveFrom(move), t = MoveTo(move);
     int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
     int side = ColourOf(p);
@@ -67,11 +72,9 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     // lines and the new attacks, the closed lines) for UndoBoardMove.
     AttackLogRecord* const logStart = ctx.attackLogTop;
     RemoveAttacks<true>(ctx, side, p, f);
-    XorPiece(keys, p, f);
     if (c) {
         RemoveAttacks<true>(ctx, side ^ 1, c, t);
         --ctx.pieceCount[c];
-        XorPiece(keys, c, t);
     }
     AttackLogRecord* const removed = ctx.attackLogTop;
     OpenSquare<true>(ctx, f);
@@ -99,7 +102,6 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
     ctx.occupied |= SquareMask(t);
     ctx.pieceBits[placed] ^= SquareMask(t);
     AddAttacks<true>(ctx, side, placed, t);
-    XorPiece(keys, placed, t);
     AttackLogRecord* const added = ctx.attackLogTop;
     if (!c) CloseSquare<true>(ctx, t);
     const uint32_t runs = static_cast<uint32_t>(removed - logStart) |
@@ -107,6 +109,16 @@ uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
                           static_cast<uint32_t>(ctx.attackLogTop - added) << 16;
     (ctx.attackLogTop++)->squares = runs;
     return ctx.attackTable[side ^ 1][ctx.pieceList[side][0]].attackers;
+}
+
+}  // namespace
+
+uint32_t DoBoardMove(SearchContext& ctx, Move move, uint32_t keys[4]) {
+    const int p = MovePiece(move), c = MoveCaptured(move), q = MovePromotion(move);
+    XorPiece(keys, p, MoveFrom(move));
+    if (c) XorPiece(keys, c, MoveTo(move));
+    XorPiece(keys, q ? q : p, MoveTo(move));
+    return PlayBoardMove(ctx, move);
 }
 
 void UndoBoardMove(SearchContext& ctx, Move move) {
@@ -158,7 +170,15 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
     PlyRecord* next = ply + 1;
     const Move m = ply->currentMove;
     const int side = ply->side;
-    uint32_t keys[4] = {ply->key, ply->lock, ply->pawnKey, ply->pawnLock};
+    // Key and lock (pawn key and pawn lock) as one word, as kKeyPairs holds them.
+    uint64_t keys, pawnKeys;
+    std::memcpy(&keys, &ply->key, sizeof keys);
+    std::memcpy(&pawnKeys, &ply->pawnKey, sizeof pawnKeys);
+    const auto toggle = [&keys, &pawnKeys](int code, Square s) {
+        const uint64_t words = kKeyPairs[code * kBoardBytes + s];
+        keys ^= words;
+        pawnKeys ^= KindOf(code) == kPawn ? words : 0;
+    };
 
     next->pieceCount = ply->pieceCount;
     next->signature[0] = ply->signature[0];
@@ -187,23 +207,30 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
             for (Square e : rule.safe)
                 if (enemy[e].attackers) return nullptr;
             const int rook = PieceOf(side, kRook);
-            DoBoardMove(ctx, m, keys);
-            DoBoardMove(ctx, MakeMoveWord(rule.rookFrom, rule.rookTo, rook), keys);
+            PlayBoardMove(ctx, m);
+            PlayBoardMove(ctx, MakeMoveWord(rule.rookFrom, rule.rookTo, rook));
+            toggle(rook, rule.rookFrom);
+            toggle(rook, rule.rookTo);
             s += Pst(rook, rule.rookTo) - Pst(rook, rule.rookFrom);
         } else if (IsEnPassant(m)) {
             capturedOn = side == kWhite ? t - 8 : t + 8;
             const Move take = MakeMoveWord(f, capturedOn, p, c);
             const Move step = MakeMoveWord(capturedOn, t, p);
-            DoBoardMove(ctx, take, keys);
-            if (DoBoardMove(ctx, step, keys)) {
+            PlayBoardMove(ctx, take);
+            if (PlayBoardMove(ctx, step)) {
                 UndoBoardMove(ctx, step);
                 UndoBoardMove(ctx, take);
                 return nullptr;
             }
-        } else if (DoBoardMove(ctx, m, keys)) {
+        } else if (PlayBoardMove(ctx, m)) {
             UndoBoardMove(ctx, m);
             return nullptr;
         }
+        // The moves through the middle square of castling and en passant
+        // toggle its words twice.
+        toggle(p, f);
+        if (c) toggle(c, capturedOn);
+        toggle(q ? q : p, t);
 
         const Square enemyKing = ctx.pieceList[side ^ 1][0];
         uint32_t flags = ctx.attackTable[side][enemyKing].attackers ? kInCheck : 0;
@@ -231,10 +258,8 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
         next->pstScore = -s;
     }
 
-    next->key = keys[0];
-    next->lock = keys[1];
-    next->pawnKey = keys[2];
-    next->pawnLock = keys[3];
+    std::memcpy(&next->key, &keys, sizeof keys);
+    std::memcpy(&next->pawnKey, &pawnKeys, sizeof pawnKeys);
 
     *++ctx.keyStackTop = next->lock;
     const bool irreversible = KindOf(MovePiece(m)) == kPawn || MoveCaptured(m) ||
