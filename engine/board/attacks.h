@@ -66,7 +66,7 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
     if (e.squares[last] != from) {
         const uint32_t hits = Matches(e, from, last);
         if (hits == 0) return;
-        e.squares[__builtin_ctz(hits)] = e.squares[last];
+        e.squares[static_cast<uint32_t>(__builtin_ctz(hits))] = e.squares[last];
     }
     AddToCounts(e, 0 - CountStep(slider));
 }
@@ -106,9 +106,9 @@ inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool
     // directly, which spares the compiler's index arithmetic in this loop.
     const uintptr_t fromA1 = reinterpret_cast<uintptr_t>(half + 1);
     for (; squares; squares &= squares - 1) {
-        const uintptr_t offset =
-            static_cast<uintptr_t>(static_cast<unsigned>(__builtin_ctzll(squares))) *
-            sizeof(AttackEntry);
+        // A 32-bit product, which the processor widens for free.
+        const uint32_t offset =
+            static_cast<uint32_t>(__builtin_ctzll(squares)) * uint32_t{sizeof(AttackEntry)};
         Update(*reinterpret_cast<AttackEntry*>(fromA1 + offset), attacker, slider);
     }
 }
