@@ -50,16 +50,17 @@ inline void AddToCounts(AttackEntry& e, uint64_t delta) {
     std::memcpy(&e, &counts, sizeof counts);
 }
 
-inline void Append(AttackEntry& e, Square from, bool slider) {
+// `step` is CountStep of the attacker.
+inline void Append(AttackEntry& e, Square from, uint64_t step) {
     e.squares[e.attackers] = static_cast<uint8_t>(from);
-    AddToCounts(e, CountStep(slider));
+    AddToCounts(e, step);
 }
 
 // Removal moves the last attacker into the gap. The attacker is often last
 // (unmake appends the mover's attacks back, and its next move removes them
 // again), and then taking the last square off is the whole removal; the
 // search covers the rest. An entry never lists a square twice.
-inline void Erase(AttackEntry& e, Square from, bool slider) {
+inline void Erase(AttackEntry& e, Square from, uint64_t step) {
     const uint32_t n = e.attackers;
     if (n == 0) return;
     const uint32_t last = n - 1;
@@ -68,7 +69,7 @@ inline void Erase(AttackEntry& e, Square from, bool slider) {
         if (hits == 0) return;
         e.squares[static_cast<uint32_t>(__builtin_ctz(hits))] = e.squares[last];
     }
-    AddToCounts(e, 0 - CountStep(slider));
+    AddToCounts(e, 0 - step);
 }
 
 // The squares of the ray from s in direction d up to and including the first
@@ -100,8 +101,8 @@ inline uint64_t SliderAttacks(int row, Square s, uint64_t occupied) {
 
 // Every square in the set gets the update; each square once, so the order of
 // the visits does not matter.
-template <void (*Update)(AttackEntry&, Square, bool)>
-inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool slider) {
+template <void (*Update)(AttackEntry&, Square, uint64_t)>
+inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, uint64_t step) {
     // Bit i stands for square i + 1. The address is formed from the bit index
     // directly, which spares the compiler's index arithmetic in this loop.
     const uintptr_t fromA1 = reinterpret_cast<uintptr_t>(half + 1);
@@ -109,7 +110,7 @@ inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool
         // A 32-bit product, which the processor widens for free.
         const uint32_t offset =
             static_cast<uint32_t>(__builtin_ctzll(squares)) * uint32_t{sizeof(AttackEntry)};
-        Update(*reinterpret_cast<AttackEntry*>(fromA1 + offset), attacker, slider);
+        Update(*reinterpret_cast<AttackEntry*>(fromA1 + offset), attacker, step);
     }
 }
 
@@ -120,16 +121,18 @@ inline void UpdateSet(AttackEntry* half, uint64_t squares, Square attacker, bool
 // which squares, are the same at each mirrored step), without the work. Within
 // one record every entry is updated once, so only the order of the records
 // matters.
-template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+template <void (*Update)(AttackEntry&, Square, uint64_t), bool kLog>
 inline void UpdateLogged(SearchContext& ctx, int colour, uint64_t squares, Square attacker,
                          bool slider) {
-    UpdateSet<Update>(ctx.attackTable[colour], squares, attacker, slider);
+    AttackEntry* const half = ctx.attackTable[colour];
+    const uint64_t step = CountStep(slider);
+    UpdateSet<Update>(half, squares, attacker, step);
     if constexpr (kLog) {
         AttackLogRecord* r = ctx.attackLogTop++;
         r->squares = squares;
-        r->colour = static_cast<uint8_t>(colour);
+        r->half = half;
+        r->countStep = step;
         r->attacker = static_cast<uint8_t>(attacker);
-        r->slider = slider;
     }
 }
 
@@ -141,14 +144,14 @@ inline uint64_t AttacksOf(const SearchContext& ctx, int code, Square s) {
 
 // Updates the entries of every square the piece on s attacks; adding and
 // removing differ only in the update.
-template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+template <void (*Update)(AttackEntry&, Square, uint64_t), bool kLog>
 inline void UpdateAttacks(SearchContext& ctx, int colour, int code, Square s) {
     UpdateLogged<Update, kLog>(ctx, colour, AttacksOf(ctx, code, s), s, IsSlider(code));
 }
 
 // The sliding attackers of v extend (Open) or cut back (Close) their lines
 // beyond v, up to and including the first occupied square.
-template <void (*Update)(AttackEntry&, Square, bool), bool kLog>
+template <void (*Update)(AttackEntry&, Square, uint64_t), bool kLog>
 inline void UpdateBeyond(SearchContext& ctx, Square v) {
     const uint8_t* board = ctx.board;
     for (int colour = 0; colour < 2; ++colour) {
@@ -165,12 +168,12 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
 
 // Applies the inverse of `count` logged records, newest first: Append undoes
 // a logged removal, Erase a logged addition.
-template <void (*Inverse)(AttackEntry&, Square, bool)>
+template <void (*Inverse)(AttackEntry&, Square, uint64_t)>
 inline void UndoLogged(SearchContext& ctx, uint32_t count) {
     AttackLogRecord* log = ctx.attackLogTop;
     for (; count; --count) {
         const AttackLogRecord& r = *--log;
-        UpdateSet<Inverse>(ctx.attackTable[r.colour], r.squares, r.attacker, r.slider);
+        UpdateSet<Inverse>(r.half, r.squares, r.attacker, r.countStep);
     }
     ctx.attackLogTop = log;
 }

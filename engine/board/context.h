@@ -53,11 +53,13 @@ constexpr int kRemovedStackSize = 30;  // a path captures at most the 30 non-kin
 // at the from square and eight whose lines close at the to square; one more
 // record holds the run lengths. A ply makes at most two board moves (castling,
 // en passant).
+// The half and the change to the entries' counts are kept as unmake uses
+// them, not as side and piece kind.
 struct AttackLogRecord {
-    uint64_t squares;  // bit (t - 1) for every entry t updated; run lengths in the last record
-    uint8_t colour;    // the half of the table
-    uint8_t attacker;  // the attacker's square
-    uint8_t slider;    // 1 for bishops, rooks and queens
+    uint64_t squares;    // bit (t - 1) for every entry t updated; run lengths in the last record
+    AttackEntry* half;   // the side's half of the table
+    uint64_t countStep;  // added to each entry's count word (1, plus 1 << 32 for a slider)
+    uint8_t attacker;    // the attacker's square
 };
 constexpr int kAttackLogPerBoardMove = 1 + 1 + 8 + 1 + 8 + 1;
 constexpr int kAttackLogEntries = 2 * kMaxPly * kAttackLogPerBoardMove;
