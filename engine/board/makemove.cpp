@@ -7,8 +7,10 @@
 #include "board/keys.h"
 #include "board/values.h"
 
+// Fields that make copies as one block.
 static_assert(offsetof(PlyRecord, lock) == offsetof(PlyRecord, key) + 4 &&
               offsetof(PlyRecord, pawnLock) == offsetof(PlyRecord, pawnKey) + 4);
+static_assert(offsetof(PlyRecord, phase) == offsetof(PlyRecord, material) + 8);
 
 const int32_t kZeroPieceSquareTable[16 * kBoardBytes] = {};
 const int32_t* activePieceSquareTable = kZeroPieceSquareTable;
@@ -187,10 +189,7 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
 
     if (IsNullMove(m)) {
         next->flags = ply->flags & kAllCastling;
-        next->material[0] = ply->material[0];
-        next->material[1] = ply->material[1];
-        next->phase[0] = ply->phase[0];
-        next->phase[1] = ply->phase[1];
+        std::memcpy(next->material, ply->material, sizeof ply->material + sizeof ply->phase);
         next->pstScore = -ply->pstScore;
     } else {
         if (!m || MoverColour(m) != side) return nullptr;
@@ -238,10 +237,7 @@ PlyRecord* MakeMove(SearchContext& ctx, PlyRecord* ply) {
         if (IsDoubleStep(m)) flags |= static_cast<uint32_t>((f + t) / 2);
         next->flags = flags;
 
-        next->material[side] = ply->material[side];
-        next->phase[side] = ply->phase[side];
-        next->material[side ^ 1] = ply->material[side ^ 1];
-        next->phase[side ^ 1] = ply->phase[side ^ 1];
+        std::memcpy(next->material, ply->material, sizeof ply->material + sizeof ply->phase);
         if (c) {
             next->material[side ^ 1] -= kMaterialValue[c];
             next->phase[side ^ 1] -= kPhaseValue[c];
