@@ -21,13 +21,22 @@
 
 namespace attack_detail {
 
+// The low n bits, by n (0..16): a load is cheaper than the variable shift.
+inline constexpr auto kLowBits = [] {
+    struct Table {
+        uint32_t bits[kMaxAttackers + 1];
+    } t{};
+    for (int n = 0; n <= kMaxAttackers; ++n) t.bits[n] = (1u << n) - 1;
+    return t;
+}();
+
 // Bit i set when squares[i] == s, for the first n squares (n <= 16).
 inline uint32_t Matches(const AttackEntry& e, Square s, uint32_t n) {
 #if defined(__SSE2__)
     const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.squares));
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(s));
     const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, wanted)));
-    return hits & ((1u << n) - 1);
+    return hits & kLowBits.bits[n];
 #else
     uint32_t hits = 0;
     for (uint32_t i = 0; i < n; ++i) hits |= static_cast<uint32_t>(e.squares[i] == s) << i;
