@@ -34,7 +34,8 @@ inline constexpr auto kLowBits = [] {
 inline uint32_t Matches(const AttackEntry& e, Square s, uint32_t n) {
 #if defined(__SSE2__)
     const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.squares));
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(s));
+    // A square fits a byte, so one multiplication copies it into every byte of a word.
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(s) * 0x01010101u));
     const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, wanted)));
     return hits & kLowBits.bits[n];
 #else
