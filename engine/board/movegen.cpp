@@ -16,6 +16,31 @@
 
 namespace {
 
+// The value of the cheapest piece listed in the entry (INT32_MAX for none).
+inline int32_t LowestAttacker(const uint8_t* board, const AttackEntry& e) {
+    int32_t d = INT32_MAX;
+    for (uint32_t i = 0; i < e.attackers; ++i) {
+        int32_t v = kMaterialValue[board[e.squares[i]]];
+        if (v < d) d = v;
+    }
+    return d;
+}
+
+// Whether an own slider of the right kind stands first on the line beyond
+// `through`, seen from `seen`.
+inline bool SliderBehind(const uint8_t* board, int side, Square seen, Square through) {
+    const uint8_t* line = boardTables.beyond[through][seen];
+    for (; *line; ++line) {
+        int code = board[*line];
+        if (!code) continue;
+        if (ColourOf(code) != side || !IsSlider(code)) return false;
+        bool diagonal = SameDiagonal(seen, through);
+        int kind = KindOf(code);
+        return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+    }
+    return false;
+}
+
 // The capture list's score of a move (see CaptureScore), inlined into the
 // generators: it runs for every capture generated.
 [[gnu::always_inline]] inline int32_t ScoreCapture(const SearchContext& ctx, Move move) {
@@ -28,32 +53,10 @@ namespace {
     const AttackEntry& supporters = ctx.attackTable[side][at];
     const uint8_t* board = ctx.board;
 
-    auto lowestDefender = [&] {
-        int32_t d = INT32_MAX;
-        for (uint32_t i = 0; i < defenders.attackers; ++i) {
-            int32_t v = kMaterialValue[board[defenders.squares[i]]];
-            if (v < d) d = v;
-        }
-        return d;
-    };
-    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
-    auto sliderBehind = [&](Square seen, Square through) {
-        const uint8_t* line = boardTables.beyond[through][seen];
-        for (; *line; ++line) {
-            int code = board[*line];
-            if (!code) continue;
-            if (ColourOf(code) != side || !IsSlider(code)) return false;
-            bool diagonal = SameDiagonal(seen, through);
-            int kind = KindOf(code);
-            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
-        }
-        return false;
-    };
-
     if (MovePromotion(move)) {
         const int32_t Q = kMaterialValue[MovePromotion(move)];
         if (!defenders.attackers) return Q + V - M;
-        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
+        uint32_t count = supporters.attackers + (SliderBehind(board, side, to, from) ? 1 : 0);
         if (count == 0) return -M - 1;
         if (count == 1) return V > 0 ? V - M : -(M / 16);
         return (V - M) / 16;
@@ -64,13 +67,13 @@ namespace {
             int32_t D = kMaterialValue[board[defenders.squares[0]]];
             return D >= M ? V : D - M + V;
         }
-        int32_t D = lowestDefender();
+        int32_t D = LowestAttacker(board, defenders);
         return M > D + V ? D - M + V : (V - M) / 16;
     }
     if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
         return V - M;
-    if (sliderBehind(to, from)) {
-        int32_t D = lowestDefender();
+    if (SliderBehind(board, side, to, from)) {
+        int32_t D = LowestAttacker(board, defenders);
         return M > D + V ? D - M + V : (V - M) / 16;
     }
     return V - M;
@@ -211,19 +214,85 @@ void GenerateCaptures(Lists& out) {
     SearchContext& ctx = out.ctx;
     const uint8_t* board = ctx.board;
     const int side = out.side;
+    const AttackEntry* own = ctx.attackTable[side];
+    // Most enemy pieces are not attacked at all. A first tight pass keeps the
+    // attacked ones, in piece-list order, without a branch on each; only
+    // those then have their captures generated and scored.
+    uint8_t attacked[kMaxAttackers];
+    int count = 0;
     for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
         // A captured piece reads the entry of square 0, which no piece ever
-        // attacks: no test needed.
+        // attacks.
         const Square target = *v == kCapturedSquare ? 0 : *v;
+        attacked[count] = static_cast<uint8_t>(target);
+        count += own[target].attackers != 0;
+    }
+    const AttackEntry* enemy = ctx.attackTable[side ^ 1];
+    for (int k = 0; k < count; ++k) {
+        const Square target = attacked[k];
         const int victim = board[target];
-        const AttackEntry& e = ctx.attackTable[side][target];
-        for (uint32_t i = 0; i < e.attackers; ++i) {
-            Square a = e.squares[i];
-            int code = board[a];
-            if (KindOf(code) == kPawn && IsLastRank(target, side))
-                out.Promotions(a, target, code, victim);
-            else
-                out.Capture(MakeMoveWord(a, target, code, victim));
+        const AttackEntry& e = own[target];
+        const uint32_t n = e.attackers;
+        if (IsLastRank(target, side)) {
+            for (uint32_t i = 0; i < n; ++i) {
+                Square a = e.squares[i];
+                int code = board[a];
+                if (KindOf(code) == kPawn)
+                    out.Promotions(a, target, code, victim);
+                else
+                    out.Capture(MakeMoveWord(a, target, code, victim));
+            }
+            continue;
+        }
+        // ScoreCapture for every attacker of one target: the target's value,
+        // its defenders and the number of attackers (the entry walked here)
+        // are worked out once.
+        const AttackEntry& defenders = enemy[target];
+        const int32_t V = kMaterialValue[victim];
+        const Move base = MakeMoveWord(0, target, 0, victim);
+        MoveListEntry* list = out.ply->captureEnd;
+        out.ply->captureEnd = list + n;
+        auto moveOf = [&](Square a, int code) {
+            return base | static_cast<Move>(a) | static_cast<Move>(code) << 22;
+        };
+        if (defenders.attackers == 0) {
+            for (uint32_t i = 0; i < n; ++i) {
+                const Square a = e.squares[i];
+                list[i].move = moveOf(a, board[a]);
+                list[i].score = V;
+            }
+        } else if (n > 1) {
+            if (defenders.attackers == 1) {
+                const int32_t D = kMaterialValue[board[defenders.squares[0]]];
+                for (uint32_t i = 0; i < n; ++i) {
+                    const Square a = e.squares[i];
+                    const int code = board[a];
+                    const int32_t M = kMaterialValue[code];
+                    list[i].move = moveOf(a, code);
+                    list[i].score = D >= M ? V : D - M + V;
+                }
+            } else {
+                const int32_t D = LowestAttacker(board, defenders);
+                for (uint32_t i = 0; i < n; ++i) {
+                    const Square a = e.squares[i];
+                    const int code = board[a];
+                    const int32_t M = kMaterialValue[code];
+                    list[i].move = moveOf(a, code);
+                    list[i].score = M > D + V ? D - M + V : (V - M) / 16;
+                }
+            }
+        } else {
+            const Square a = e.squares[0];
+            const int code = board[a];
+            const int32_t M = kMaterialValue[code];
+            int32_t score = V - M;
+            if (V < M && KindOf(code) != kKnight && own[a].sliderAttackers &&
+                SliderBehind(board, side, target, a)) {
+                const int32_t D = LowestAttacker(board, defenders);
+                score = M > D + V ? D - M + V : (V - M) / 16;
+            }
+            list[0].move = moveOf(a, code);
+            list[0].score = score;
         }
     }
     AddEnPassant(out);
