@@ -215,18 +215,36 @@ void GenerateCaptures(Lists& out) {
     const uint8_t* board = ctx.board;
     const int side = out.side;
     const AttackEntry* own = ctx.attackTable[side];
-    // Most enemy pieces are not attacked at all. A first tight pass keeps the
+    // Most enemy pieces are not attacked at all. A first pass keeps the
     // attacked ones, in piece-list order, without a branch on each; only
-    // those then have their captures generated and scored.
-    uint8_t attacked[kMaxAttackers];
-    int count = 0;
-    for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
-        // A captured piece reads the entry of square 0, which no piece ever
-        // attacks.
-        const Square target = *v == kCapturedSquare ? 0 : *v;
-        attacked[count] = static_cast<uint8_t>(target);
-        count += own[target].attackers != 0;
+    // those then have their captures generated and scored. The list holds
+    // the king and at most 15 more pieces, and zero bytes after the last
+    // (PrepareContext fills the rest of the 17 bytes with them; nothing is
+    // ever appended), so the pass reads the same 15 places every time. A
+    // captured piece and the bytes after the last piece read the entry of
+    // square 0, which no piece ever attacks.
+    const uint8_t* list = ctx.pieceList[side ^ 1] + 1;
+    uint64_t places[2];
+    std::memcpy(places, list, sizeof places);
+    // Captured pieces to square 0, eight places at a time: a byte of
+    // place ^ 99 is zero exactly for a captured piece. Every byte is below
+    // 128, so adding 0x7f to each cannot carry into the next.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (uint64_t& p : places) {
+        const uint64_t x = p ^ (kOnes * kCapturedSquare);
+        const uint64_t nonzero = ((x + ~kHighs) | x) & kHighs;  // 0x80 where x is not zero
+        const uint64_t captured = (nonzero ^ kHighs) >> 7;      // 1 where it is
+        p &= ~(captured * 0xff);
     }
+    uint8_t attacked[16];
+    uint8_t* last = attacked;
+#pragma GCC unroll 15
+    for (int i = 0; i < 15; ++i) {
+        const Square target = static_cast<uint8_t>(places[i / 8] >> (8 * (i % 8)));
+        *last = static_cast<uint8_t>(target);
+        last += own[target].attackers != 0;
+    }
+    const int count = static_cast<int>(last - attacked);
     const AttackEntry* enemy = ctx.attackTable[side ^ 1];
     for (int k = 0; k < count; ++k) {
         const Square target = attacked[k];
@@ -295,7 +313,7 @@ void GenerateCaptures(Lists& out) {
             list[0].score = score;
         }
     }
-    AddEnPassant(out);
+    if (EnPassantSquare(out.ply->flags)) AddEnPassant(out);  // rarely set: no call
     // Only a pawn on its seventh rank can push onto the last one, and mostly
     // there is none: one look at that rank's eight squares decides.
     const int pawn = PieceOf(side, kPawn);
