@@ -210,7 +210,7 @@ void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) 
     }
 }
 
-void GenerateCaptures(Lists& out) {
+[[gnu::always_inline]] inline void GenerateCaptures(Lists& out) {
     SearchContext& ctx = out.ctx;
     const uint8_t* board = ctx.board;
     const int side = out.side;
@@ -323,6 +323,12 @@ void GenerateCaptures(Lists& out) {
         if (s != kCapturedSquare && board[s] == pawn && IsLastRank(Forward(s, side), side))
             AddPawnPushes(out, s, pawn, false, true);
     }
+}
+
+// The rare capture generation after the quiet moves, out of the way of the
+// common one.
+[[gnu::noinline]] void GenerateLaterCaptures(Lists& out) {
+    GenerateCaptures(out);
 }
 
 void GenerateQuiet(Lists& out) {
@@ -514,6 +520,19 @@ void RemoveFromPlyLists(PlyRecord* ply, Move m) {
 
 void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
     const int side = ply->side;
+    // Captures only, not in check (most calls: every quiescence node): no
+    // history, no killers, one list.
+    if (mode == kGenCaptures && !(ply->flags & kInCheck)) {
+        if (!(ply->generated & kCapturesGenerated)) {
+            Lists out{ctx, ply, side, fullPromotions != 0, nullptr};
+            GenerateCaptures(out);
+            ply->generated |= kCapturesGenerated;
+        }
+        Terminate(ply);
+        if (ply->hashMove) RemoveFromPlyLists(ply, ply->hashMove);
+        if (ply->pickedSecondMove) RemoveFromPlyLists(ply, ply->pickedSecondMove);
+        return;
+    }
     uint32_t* history = ctx.history[side];
     // Only quiet moves read the history, and the killers' marks in it.
     const bool quietScored = mode != kGenCaptures || (ply->flags & kInCheck);
@@ -541,7 +560,7 @@ void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromoti
         if (mode == kGenAll && doCaptures && doQuiet) {
             GenerateAll(out);
         } else {
-            if (doCaptures) GenerateCaptures(out);
+            if (doCaptures) GenerateLaterCaptures(out);
             if (doQuiet) {
                 if (mode == kGenQuietChecks)
                     GenerateQuietChecks(out);
