@@ -655,31 +655,15 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
     return TakeBest(begin, end, threshold);
 }
 
-Move NextMove(SearchContext& ctx, PlyRecord* ply) {
+// The pickers run once for every move handed out. Most calls only take the
+// next entry of a list that is there already; those paths make no call, so
+// they save no registers, and the stages that generate or test moves run in
+// functions of their own.
+namespace {
+
+// The main-search stages after the good captures.
+[[gnu::always_inline]] inline Move PickLaterStages(PlyRecord* ply) {
     switch (ply->stage) {
-        case kPickHashMove:
-            ply->stage = kPickGoodCaptures;
-            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
-                return ply->hashMove;
-            [[fallthrough]];
-        case kPickGoodCaptures: {
-            if (ply->secondMove) {
-                Move second = ply->secondMove;
-                ply->secondMove = 0;
-                if (second != ply->hashMove) {
-                    if (ply->generated) RemoveFromPlyLists(ply, second);
-                    if (MoveIsPlausible(second, ctx.board, ply->flags)) {
-                        ply->pickedSecondMove = second;
-                        return second;
-                    }
-                }
-            }
-            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
-            if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
-            if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
-            ply->stage = kPickKillers;
-            [[fallthrough]];
-        }
         case kPickKillers:
             if (Move m = TakeBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
             ply->stage = kPickOtherCaptures;
@@ -693,30 +677,100 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
     }
 }
 
-Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
+// The good captures have run out: the quiet moves are generated (unless they
+// are there) and the killers' stage begins.
+[[gnu::noinline]] Move EnterKillers(SearchContext& ctx, PlyRecord* ply) {
+    if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
+    ply->stage = kPickKillers;
+    return PickLaterStages(ply);
+}
+
+// The first call: the hash move, then the second move, then the captures are
+// generated and the good ones begin.
+[[gnu::noinline]] Move StartMainPicks(SearchContext& ctx, PlyRecord* ply) {
+    if (ply->stage == kPickHashMove) {
+        ply->stage = kPickGoodCaptures;
+        if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+            return ply->hashMove;
+    }
+    if (ply->secondMove) {
+        Move second = ply->secondMove;
+        ply->secondMove = 0;
+        if (second != ply->hashMove) {
+            if (ply->generated) RemoveFromPlyLists(ply, second);
+            if (MoveIsPlausible(second, ctx.board, ply->flags)) {
+                ply->pickedSecondMove = second;
+                return second;
+            }
+        }
+    }
+    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
+    if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
+    return EnterKillers(ctx, ply);
+}
+
+}  // namespace
+
+Move NextMove(SearchContext& ctx, PlyRecord* ply) {
+    if (ply->stage >= kPickKillers) return PickLaterStages(ply);
+    // Good captures once the list is there and the second move is out of the way.
+    if (ply->stage == kPickGoodCaptures && !ply->secondMove &&
+        (ply->generated & kCapturesGenerated)) {
+        if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
+        return EnterKillers(ctx, ply);
+    }
+    return StartMainPicks(ctx, ply);
+}
+
+namespace {
+
+// The quiescence captures have run out: quiet checks when they are wanted
+// (and generated), or the evasions left over in check.
+[[gnu::noinline]] Move EnterQuiescenceChecks(SearchContext& ctx, PlyRecord* ply, int qDepth,
+                                             bool combinationChecks, bool inCheck) {
+    if (!inCheck) {
+        if (!combinationChecks || qDepth < -3) return 0;
+        if (!(ply->generated & kQuietGenerated)) {
+            bool checkingRun = ply->ply >= 5 && (ply[-1].flags & kInCheck) &&
+                               (ply[-3].flags & kInCheck) && (ply[-5].flags & kInCheck);
+            if (!((qDepth == 0 && ply->threatFlag) || checkingRun)) return 0;
+            GenerateMoves(ctx, ply, kGenQuietChecks, 0);
+        }
+    }
+    ply->stage = kQuiescenceChecks;
+    return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
+}
+
+[[gnu::always_inline]] inline Move PickQuiescenceCapture(SearchContext& ctx, PlyRecord* ply,
+                                                         int qDepth, bool combinationChecks) {
     const bool inCheck = (ply->flags & kInCheck) != 0;
+    const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
+    if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
+    return EnterQuiescenceChecks(ctx, ply, qDepth, combinationChecks, inCheck);
+}
+
+// The first call: the hash move, then the captures are generated.
+[[gnu::noinline]] Move StartQuiescencePicks(SearchContext& ctx, PlyRecord* ply, int qDepth,
+                                            bool combinationChecks) {
+    if (ply->stage == kQuiescenceHashMove) {
+        ply->stage = kQuiescenceCaptures;
+        if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+            return ply->hashMove;
+    }
+    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
+    return PickQuiescenceCapture(ctx, ply, qDepth, combinationChecks);
+}
+
+}  // namespace
+
+Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
     switch (ply->stage) {
         case kQuiescenceHashMove:
-            ply->stage = kQuiescenceCaptures;
-            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
-                return ply->hashMove;
-            [[fallthrough]];
-        case kQuiescenceCaptures: {
-            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
-            const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
-            if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
-            if (!inCheck) {
-                if (!combinationChecks || qDepth < -3) return 0;
-                if (!(ply->generated & kQuietGenerated)) {
-                    bool checkingRun = ply->ply >= 5 && (ply[-1].flags & kInCheck) &&
-                                       (ply[-3].flags & kInCheck) && (ply[-5].flags & kInCheck);
-                    if (!((qDepth == 0 && ply->threatFlag) || checkingRun)) return 0;
-                    GenerateMoves(ctx, ply, kGenQuietChecks, 0);
-                }
-            }
-            ply->stage = kQuiescenceChecks;
-            [[fallthrough]];
-        }
+            return StartQuiescencePicks(ctx, ply, qDepth, combinationChecks);
+        case kQuiescenceCaptures:
+            if (!(ply->generated & kCapturesGenerated))
+                return StartQuiescencePicks(ctx, ply, qDepth, combinationChecks);
+            return PickQuiescenceCapture(ctx, ply, qDepth, combinationChecks);
         default:
             return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
