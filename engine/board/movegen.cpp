@@ -162,7 +162,8 @@ void AddEnPassant(Lists& out) {
 
 // Pawn pushes: quiet ones (single not onto the last rank, double steps) and,
 // when wanted, pushes onto the last rank as promotions.
-void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) {
+[[gnu::always_inline]] inline void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet,
+                                                 bool promotions) {
     const uint8_t* board = out.ctx.board;
     Square one = Forward(s, out.side);
     if (!one || board[one]) return;
