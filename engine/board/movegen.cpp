@@ -225,6 +225,7 @@ void AddEnPassant(Lists& out) {
     // captured piece and the bytes after the last piece read the entry of
     // square 0, which no piece ever attacks.
     const uint8_t* list = ctx.pieceList[side ^ 1] + 1;
+    static_assert(sizeof ctx.whitePieces == 17 && sizeof ctx.blackPieces == 17);
     uint64_t places[2];
     std::memcpy(places, list, sizeof places);
     // Captured pieces to square 0, eight places at a time: a byte of
