@@ -16,6 +16,31 @@
 
 namespace {
 
+// The value of the cheapest piece listed in the entry (INT32_MAX for none).
+inline int32_t LowestAttacker(const uint8_t* board, const AttackEntry& e) {
+    int32_t d = INT32_MAX;
+    for (uint32_t i = 0; i < e.attackers; ++i) {
+        int32_t v = kMaterialValue[board[e.squares[i]]];
+        if (v < d) d = v;
+    }
+    return d;
+}
+
+// Whether an own slider of the right kind stands first on the line beyond
+// `through`, seen from `seen`.
+inline bool SliderBehind(const uint8_t* board, int side, Square seen, Square through) {
+    const uint8_t* line = boardTables.beyond[through][seen];
+    for (; *line; ++line) {
+        int code = board[*line];
+        if (!code) continue;
+        if (ColourOf(code) != side || !IsSlider(code)) return false;
+        bool diagonal = SameDiagonal(seen, through);
+        int kind = KindOf(code);
+        return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
+    }
+    return false;
+}
+
 // The capture list's score of a move (see CaptureScore), inlined into the
 // generators: it runs for every capture generated.
 [[gnu::always_inline]] inline int32_t ScoreCapture(const SearchContext& ctx, Move move) {
@@ -28,32 +53,10 @@ namespace {
     const AttackEntry& supporters = ctx.attackTable[side][at];
     const uint8_t* board = ctx.board;
 
-    auto lowestDefender = [&] {
-        int32_t d = INT32_MAX;
-        for (uint32_t i = 0; i < defenders.attackers; ++i) {
-            int32_t v = kMaterialValue[board[defenders.squares[i]]];
-            if (v < d) d = v;
-        }
-        return d;
-    };
-    // An own slider of the right kind first on the line beyond `through`, seen from `seen`.
-    auto sliderBehind = [&](Square seen, Square through) {
-        const uint8_t* line = boardTables.beyond[through][seen];
-        for (; *line; ++line) {
-            int code = board[*line];
-            if (!code) continue;
-            if (ColourOf(code) != side || !IsSlider(code)) return false;
-            bool diagonal = SameDiagonal(seen, through);
-            int kind = KindOf(code);
-            return kind == kQueen || (diagonal ? kind == kBishop : kind == kRook);
-        }
-        return false;
-    };
-
     if (MovePromotion(move)) {
         const int32_t Q = kMaterialValue[MovePromotion(move)];
         if (!defenders.attackers) return Q + V - M;
-        uint32_t count = supporters.attackers + (sliderBehind(to, from) ? 1 : 0);
+        uint32_t count = supporters.attackers + (SliderBehind(board, side, to, from) ? 1 : 0);
         if (count == 0) return -M - 1;
         if (count == 1) return V > 0 ? V - M : -(M / 16);
         return (V - M) / 16;
@@ -64,13 +67,13 @@ namespace {
             int32_t D = kMaterialValue[board[defenders.squares[0]]];
             return D >= M ? V : D - M + V;
         }
-        int32_t D = lowestDefender();
+        int32_t D = LowestAttacker(board, defenders);
         return M > D + V ? D - M + V : (V - M) / 16;
     }
     if (V >= M || KindOf(mover) == kKnight || !ctx.attackTable[side][from].sliderAttackers)
         return V - M;
-    if (sliderBehind(to, from)) {
-        int32_t D = lowestDefender();
+    if (SliderBehind(board, side, to, from)) {
+        int32_t D = LowestAttacker(board, defenders);
         return M > D + V ? D - M + V : (V - M) / 16;
     }
     return V - M;
@@ -159,7 +162,8 @@ void AddEnPassant(Lists& out) {
 
 // Pawn pushes: quiet ones (single not onto the last rank, double steps) and,
 // when wanted, pushes onto the last rank as promotions.
-void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) {
+[[gnu::always_inline]] inline void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet,
+                                                 bool promotions) {
     const uint8_t* board = out.ctx.board;
     Square one = Forward(s, out.side);
     if (!one || board[one]) return;
@@ -207,26 +211,111 @@ void AddPawnPushes(Lists& out, Square s, int pawn, bool quiet, bool promotions) 
     }
 }
 
-void GenerateCaptures(Lists& out) {
+[[gnu::always_inline]] inline void GenerateCaptures(Lists& out) {
     SearchContext& ctx = out.ctx;
     const uint8_t* board = ctx.board;
     const int side = out.side;
-    for (const uint8_t* v = ctx.pieceList[side ^ 1] + 1; *v; ++v) {
-        // A captured piece reads the entry of square 0, which no piece ever
-        // attacks: no test needed.
-        const Square target = *v == kCapturedSquare ? 0 : *v;
+    const AttackEntry* own = ctx.attackTable[side];
+    // Most enemy pieces are not attacked at all. A first pass keeps the
+    // attacked ones, in piece-list order, without a branch on each; only
+    // those then have their captures generated and scored. The list holds
+    // the king and at most 15 more pieces, and zero bytes after the last
+    // (PrepareContext fills the rest of the 17 bytes with them; nothing is
+    // ever appended), so the pass reads the same 15 places every time. A
+    // captured piece and the bytes after the last piece read the entry of
+    // square 0, which no piece ever attacks.
+    const uint8_t* list = ctx.pieceList[side ^ 1] + 1;
+    static_assert(sizeof ctx.whitePieces == 17 && sizeof ctx.blackPieces == 17);
+    uint64_t places[2];
+    std::memcpy(places, list, sizeof places);
+    // Captured pieces to square 0, eight places at a time: a byte of
+    // place ^ 99 is zero exactly for a captured piece. Every byte is below
+    // 128, so adding 0x7f to each cannot carry into the next.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (uint64_t& p : places) {
+        const uint64_t x = p ^ (kOnes * kCapturedSquare);
+        const uint64_t nonzero = ((x + ~kHighs) | x) & kHighs;  // 0x80 where x is not zero
+        const uint64_t captured = (nonzero ^ kHighs) >> 7;      // 1 where it is
+        p &= ~(captured * 0xff);
+    }
+    uint8_t attacked[16];
+    uint8_t* last = attacked;
+#pragma GCC unroll 15
+    for (int i = 0; i < 15; ++i) {
+        const Square target = static_cast<uint8_t>(places[i / 8] >> (8 * (i % 8)));
+        *last = static_cast<uint8_t>(target);
+        last += own[target].attackers != 0;
+    }
+    const int count = static_cast<int>(last - attacked);
+    const AttackEntry* enemy = ctx.attackTable[side ^ 1];
+    for (int k = 0; k < count; ++k) {
+        const Square target = attacked[k];
         const int victim = board[target];
-        const AttackEntry& e = ctx.attackTable[side][target];
-        for (uint32_t i = 0; i < e.attackers; ++i) {
-            Square a = e.squares[i];
-            int code = board[a];
-            if (KindOf(code) == kPawn && IsLastRank(target, side))
-                out.Promotions(a, target, code, victim);
-            else
-                out.Capture(MakeMoveWord(a, target, code, victim));
+        const AttackEntry& e = own[target];
+        const uint32_t n = e.attackers;
+        if (IsLastRank(target, side)) {
+            for (uint32_t i = 0; i < n; ++i) {
+                Square a = e.squares[i];
+                int code = board[a];
+                if (KindOf(code) == kPawn)
+                    out.Promotions(a, target, code, victim);
+                else
+                    out.Capture(MakeMoveWord(a, target, code, victim));
+            }
+            continue;
+        }
+        // ScoreCapture for every attacker of one target: the target's value,
+        // its defenders and the number of attackers (the entry walked here)
+        // are worked out once.
+        const AttackEntry& defenders = enemy[target];
+        const int32_t V = kMaterialValue[victim];
+        const Move base = MakeMoveWord(0, target, 0, victim);
+        MoveListEntry* list = out.ply->captureEnd;
+        out.ply->captureEnd = list + n;
+        auto moveOf = [&](Square a, int code) {
+            return base | static_cast<Move>(a) | static_cast<Move>(code) << 22;
+        };
+        if (defenders.attackers == 0) {
+            for (uint32_t i = 0; i < n; ++i) {
+                const Square a = e.squares[i];
+                list[i].move = moveOf(a, board[a]);
+                list[i].score = V;
+            }
+        } else if (n > 1) {
+            if (defenders.attackers == 1) {
+                const int32_t D = kMaterialValue[board[defenders.squares[0]]];
+                for (uint32_t i = 0; i < n; ++i) {
+                    const Square a = e.squares[i];
+                    const int code = board[a];
+                    const int32_t M = kMaterialValue[code];
+                    list[i].move = moveOf(a, code);
+                    list[i].score = D >= M ? V : D - M + V;
+                }
+            } else {
+                const int32_t D = LowestAttacker(board, defenders);
+                for (uint32_t i = 0; i < n; ++i) {
+                    const Square a = e.squares[i];
+                    const int code = board[a];
+                    const int32_t M = kMaterialValue[code];
+                    list[i].move = moveOf(a, code);
+                    list[i].score = M > D + V ? D - M + V : (V - M) / 16;
+                }
+            }
+        } else {
+            const Square a = e.squares[0];
+            const int code = board[a];
+            const int32_t M = kMaterialValue[code];
+            int32_t score = V - M;
+            if (V < M && KindOf(code) != kKnight && own[a].sliderAttackers &&
+                SliderBehind(board, side, target, a)) {
+                const int32_t D = LowestAttacker(board, defenders);
+                score = M > D + V ? D - M + V : (V - M) / 16;
+            }
+            list[0].move = moveOf(a, code);
+            list[0].score = score;
         }
     }
-    AddEnPassant(out);
+    if (EnPassantSquare(out.ply->flags)) AddEnPassant(out);  // rarely set: no call
     // Only a pawn on its seventh rank can push onto the last one, and mostly
     // there is none: one look at that rank's eight squares decides.
     const int pawn = PieceOf(side, kPawn);
@@ -236,6 +325,12 @@ void GenerateCaptures(Lists& out) {
         if (s != kCapturedSquare && board[s] == pawn && IsLastRank(Forward(s, side), side))
             AddPawnPushes(out, s, pawn, false, true);
     }
+}
+
+// The rare capture generation after the quiet moves, out of the way of the
+// common one.
+[[gnu::noinline]] void GenerateLaterCaptures(Lists& out) {
+    GenerateCaptures(out);
 }
 
 void GenerateQuiet(Lists& out) {
@@ -427,6 +522,19 @@ void RemoveFromPlyLists(PlyRecord* ply, Move m) {
 
 void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
     const int side = ply->side;
+    // Captures only, not in check (most calls: every quiescence node): no
+    // history, no killers, one list.
+    if (mode == kGenCaptures && !(ply->flags & kInCheck)) {
+        if (!(ply->generated & kCapturesGenerated)) {
+            Lists out{ctx, ply, side, fullPromotions != 0, nullptr};
+            GenerateCaptures(out);
+            ply->generated |= kCapturesGenerated;
+        }
+        Terminate(ply);
+        if (ply->hashMove) RemoveFromPlyLists(ply, ply->hashMove);
+        if (ply->pickedSecondMove) RemoveFromPlyLists(ply, ply->pickedSecondMove);
+        return;
+    }
     uint32_t* history = ctx.history[side];
     // Only quiet moves read the history, and the killers' marks in it.
     const bool quietScored = mode != kGenCaptures || (ply->flags & kInCheck);
@@ -454,7 +562,7 @@ void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromoti
         if (mode == kGenAll && doCaptures && doQuiet) {
             GenerateAll(out);
         } else {
-            if (doCaptures) GenerateCaptures(out);
+            if (doCaptures) GenerateLaterCaptures(out);
             if (doQuiet) {
                 if (mode == kGenQuietChecks)
                     GenerateQuietChecks(out);
@@ -549,31 +657,15 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
     return TakeBest(begin, end, threshold);
 }
 
-Move NextMove(SearchContext& ctx, PlyRecord* ply) {
+// The pickers run once for every move handed out. Most calls only take the
+// next entry of a list that is there already; those paths make no call, so
+// they save no registers, and the stages that generate or test moves run in
+// functions of their own.
+namespace {
+
+// The main-search stages after the good captures.
+[[gnu::always_inline]] inline Move PickLaterStages(PlyRecord* ply) {
     switch (ply->stage) {
-        case kPickHashMove:
-            ply->stage = kPickGoodCaptures;
-            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
-                return ply->hashMove;
-            [[fallthrough]];
-        case kPickGoodCaptures: {
-            if (ply->secondMove) {
-                Move second = ply->secondMove;
-                ply->secondMove = 0;
-                if (second != ply->hashMove) {
-                    if (ply->generated) RemoveFromPlyLists(ply, second);
-                    if (MoveIsPlausible(second, ctx.board, ply->flags)) {
-                        ply->pickedSecondMove = second;
-                        return second;
-                    }
-                }
-            }
-            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
-            if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
-            if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
-            ply->stage = kPickKillers;
-            [[fallthrough]];
-        }
         case kPickKillers:
             if (Move m = TakeBest(ply->quietList, ply->quietEnd, kHistoryCap)) return m;
             ply->stage = kPickOtherCaptures;
@@ -587,30 +679,100 @@ Move NextMove(SearchContext& ctx, PlyRecord* ply) {
     }
 }
 
-Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
+// The good captures have run out: the quiet moves are generated (unless they
+// are there) and the killers' stage begins.
+[[gnu::noinline]] Move EnterKillers(SearchContext& ctx, PlyRecord* ply) {
+    if (!(ply->generated & kQuietGenerated)) GenerateMoves(ctx, ply, kGenQuiet, 1);
+    ply->stage = kPickKillers;
+    return PickLaterStages(ply);
+}
+
+// The first call: the hash move, then the second move, then the captures are
+// generated and the good ones begin.
+[[gnu::noinline]] Move StartMainPicks(SearchContext& ctx, PlyRecord* ply) {
+    if (ply->stage == kPickHashMove) {
+        ply->stage = kPickGoodCaptures;
+        if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+            return ply->hashMove;
+    }
+    if (ply->secondMove) {
+        Move second = ply->secondMove;
+        ply->secondMove = 0;
+        if (second != ply->hashMove) {
+            if (ply->generated) RemoveFromPlyLists(ply, second);
+            if (MoveIsPlausible(second, ctx.board, ply->flags)) {
+                ply->pickedSecondMove = second;
+                return second;
+            }
+        }
+    }
+    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
+    if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
+    return EnterKillers(ctx, ply);
+}
+
+}  // namespace
+
+Move NextMove(SearchContext& ctx, PlyRecord* ply) {
+    if (ply->stage >= kPickKillers) return PickLaterStages(ply);
+    // Good captures once the list is there and the second move is out of the way.
+    if (ply->stage == kPickGoodCaptures && !ply->secondMove &&
+        (ply->generated & kCapturesGenerated)) {
+        if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
+        return EnterKillers(ctx, ply);
+    }
+    return StartMainPicks(ctx, ply);
+}
+
+namespace {
+
+// The quiescence captures have run out: quiet checks when they are wanted
+// (and generated), or the evasions left over in check.
+[[gnu::noinline]] Move EnterQuiescenceChecks(SearchContext& ctx, PlyRecord* ply, int qDepth,
+                                             bool combinationChecks, bool inCheck) {
+    if (!inCheck) {
+        if (!combinationChecks || qDepth < -3) return 0;
+        if (!(ply->generated & kQuietGenerated)) {
+            bool checkingRun = ply->ply >= 5 && (ply[-1].flags & kInCheck) &&
+                               (ply[-3].flags & kInCheck) && (ply[-5].flags & kInCheck);
+            if (!((qDepth == 0 && ply->threatFlag) || checkingRun)) return 0;
+            GenerateMoves(ctx, ply, kGenQuietChecks, 0);
+        }
+    }
+    ply->stage = kQuiescenceChecks;
+    return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
+}
+
+[[gnu::always_inline]] inline Move PickQuiescenceCapture(SearchContext& ctx, PlyRecord* ply,
+                                                         int qDepth, bool combinationChecks) {
     const bool inCheck = (ply->flags & kInCheck) != 0;
+    const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
+    if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
+    return EnterQuiescenceChecks(ctx, ply, qDepth, combinationChecks, inCheck);
+}
+
+// The first call: the hash move, then the captures are generated.
+[[gnu::noinline]] Move StartQuiescencePicks(SearchContext& ctx, PlyRecord* ply, int qDepth,
+                                            bool combinationChecks) {
+    if (ply->stage == kQuiescenceHashMove) {
+        ply->stage = kQuiescenceCaptures;
+        if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
+            return ply->hashMove;
+    }
+    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
+    return PickQuiescenceCapture(ctx, ply, qDepth, combinationChecks);
+}
+
+}  // namespace
+
+Move NextQuiescenceMove(SearchContext& ctx, PlyRecord* ply, int qDepth, bool combinationChecks) {
     switch (ply->stage) {
         case kQuiescenceHashMove:
-            ply->stage = kQuiescenceCaptures;
-            if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
-                return ply->hashMove;
-            [[fallthrough]];
-        case kQuiescenceCaptures: {
-            if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
-            const int32_t threshold = inCheck || ply->threatFlag ? INT32_MIN : -100;
-            if (Move m = TakeBest(ply->captureList, ply->captureEnd, threshold)) return m;
-            if (!inCheck) {
-                if (!combinationChecks || qDepth < -3) return 0;
-                if (!(ply->generated & kQuietGenerated)) {
-                    bool checkingRun = ply->ply >= 5 && (ply[-1].flags & kInCheck) &&
-                                       (ply[-3].flags & kInCheck) && (ply[-5].flags & kInCheck);
-                    if (!((qDepth == 0 && ply->threatFlag) || checkingRun)) return 0;
-                    GenerateMoves(ctx, ply, kGenQuietChecks, 0);
-                }
-            }
-            ply->stage = kQuiescenceChecks;
-            [[fallthrough]];
-        }
+            return StartQuiescencePicks(ctx, ply, qDepth, combinationChecks);
+        case kQuiescenceCaptures:
+            if (!(ply->generated & kCapturesGenerated))
+                return StartQuiescencePicks(ctx, ply, qDepth, combinationChecks);
+            return PickQuiescenceCapture(ctx, ply, qDepth, combinationChecks);
         default:
             return TakeBest(ply->quietList, ply->quietEnd, INT32_MIN);
     }
