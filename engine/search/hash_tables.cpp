@@ -14,6 +14,15 @@
 #include <sys/mman.h>
 #endif
 
+// A position's two slots share one cache line: a full-width node reads the
+// always-replace slot whenever the depth-preferred one misses and a store
+// writes both, so one memory access (and one prefetch) serves the node.
+struct alignas(32) TTBucket {
+    TTEntry depthPreferred;
+    TTEntry alwaysReplace;
+};
+static_assert(sizeof(TTBucket) == 2 * sizeof(TTEntry));
+
 namespace {
 
 // Tables of several megabytes are probed at random at every node, and with
@@ -101,15 +110,6 @@ struct KeyModulo {
         return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * entries) >> 64);
     }
 };
-
-// A position's two slots share one cache line: a full-width node reads the
-// always-replace slot whenever the depth-preferred one misses and a store
-// writes both, so one memory access (and one prefetch) serves the node.
-struct alignas(32) TTBucket {
-    TTEntry depthPreferred;
-    TTEntry alwaysReplace;
-};
-static_assert(sizeof(TTBucket) == 2 * sizeof(TTEntry));
 
 struct MainTable {
     TableArray<TTBucket> buckets[2];  // by side to move
@@ -362,46 +362,68 @@ int ScoreFromTable(int storedScore, int ply) {
     return storedScore > 0 ? storedScore - ply + 1 : storedScore + ply - 1;
 }
 
-bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
-    if (!MainTableExists()) return false;
-    TTEntry copy = SlotA(side, key);
+TTBucket* MainBucket(int side, uint32_t key) {
+    return MainTableExists() ? &BucketOf(side, key) : nullptr;
+}
+
+bool ProbeDepthPreferred(const TTBucket* bucket, uint32_t lock, TTEntry& out) {
+    if (bucket == nullptr) return false;
+    TTEntry copy = bucket->depthPreferred;
     copy.lock = DecodedLock(copy);
     if (copy.lock != lock) return false;
     out = copy;
     return true;
 }
 
-bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out) {
-    if (ProbeDepthPreferred(side, key, lock, out)) return true;
-    if (!MainTableExists()) return false;
-    TTEntry copy = SlotB(side, key);
+bool ProbeMain(const TTBucket* bucket, uint32_t lock, TTEntry& out) {
+    if (ProbeDepthPreferred(bucket, lock, out)) return true;
+    if (bucket == nullptr) return false;
+    TTEntry copy = bucket->alwaysReplace;
     copy.lock = DecodedLock(copy);
     if (copy.lock != lock) return false;
     out = copy;
     return true;
+}
+
+bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    return ProbeDepthPreferred(MainBucket(side, key), lock, out);
+}
+
+bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    return ProbeMain(MainBucket(side, key), lock, out);
+}
+
+void StoreMain(TTBucket* bucket, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
+               int depth, uint8_t flags, int ply) {
+    if (bucket == nullptr) return;
+    TTEntry& a = bucket->depthPreferred;
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    int tableScore = ScoreToTable(score, ply);
+    if (a.depth > depth && CurrentAge(a)) {
+        WriteEntry(bucket->alwaysReplace, lock, move, secondMove, tableScore, depth, stored);
+        return;
+    }
+    bucket->alwaysReplace = a;
+    WriteEntry(a, lock, move, secondMove, tableScore, depth, stored);
+}
+
+void StoreQuiescence(TTBucket* bucket, uint32_t lock, uint32_t move, int score, int depth,
+                     uint8_t flags, int ply) {
+    if (bucket == nullptr) return;
+    TTEntry& a = bucket->depthPreferred;
+    if (CurrentAge(a) && a.depth >= 1) return;
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    WriteEntry(a, lock, move, 0, ScoreToTable(score, ply), depth, stored);
 }
 
 void StoreMain(int side, uint32_t key, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
                int depth, uint8_t flags, int ply) {
-    if (!MainTableExists()) return;
-    TTEntry& a = SlotA(side, key);
-    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
-    int tableScore = ScoreToTable(score, ply);
-    if (a.depth > depth && CurrentAge(a)) {
-        WriteEntry(SlotB(side, key), lock, move, secondMove, tableScore, depth, stored);
-        return;
-    }
-    SlotB(side, key) = a;
-    WriteEntry(a, lock, move, secondMove, tableScore, depth, stored);
+    StoreMain(MainBucket(side, key), lock, move, secondMove, score, depth, flags, ply);
 }
 
 void StoreQuiescence(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth,
                      uint8_t flags, int ply) {
-    if (!MainTableExists()) return;
-    TTEntry& a = SlotA(side, key);
-    if (CurrentAge(a) && a.depth >= 1) return;
-    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
-    WriteEntry(a, lock, move, 0, ScoreToTable(score, ply), depth, stored);
+    StoreQuiescence(MainBucket(side, key), lock, move, score, depth, flags, ply);
 }
 
 void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth) {
