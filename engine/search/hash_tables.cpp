@@ -95,19 +95,20 @@ TableArray<T> AllocateZeroed(uint64_t count, uint64_t slotKinds = 1) {
 }
 
 // key % entries without a division: the tables are indexed at every node,
-// and their sizes are rarely powers of two. Exact for every 32-bit key
-// (Lemire's method); a table of 2^32 entries or more takes the key as it is.
+// and their sizes are rarely powers of two. Exact for every 32-bit key and
+// every divisor up to 2^32 (Lemire's method; at 2^32 it gives the key back).
+// A table of more entries is indexed by the key as it is, which is the
+// remainder by 2^32, so the divisor stops there and the index needs no branch.
 struct KeyModulo {
-    uint64_t entries = 0;
+    uint64_t divisor = 0;
     uint64_t magic = 0;
 
-    explicit KeyModulo(uint64_t n = 0) : entries(n) {
-        if (n != 0 && n <= UINT32_MAX) magic = UINT64_MAX / n + 1;
+    explicit KeyModulo(uint64_t n = 0) : divisor(std::min<uint64_t>(n, uint64_t{1} << 32)) {
+        if (divisor != 0) magic = UINT64_MAX / divisor + 1;
     }
     uint64_t Of(uint32_t key) const {
-        if (entries > UINT32_MAX) return key;
         const uint64_t low = magic * key;
-        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * entries) >> 64);
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * divisor) >> 64);
     }
 };
 
@@ -331,9 +332,10 @@ EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
 }
 
 void PrefetchEntries(int side, uint32_t key) {
-    if (mainTable.entries != 0) __builtin_prefetch(&BucketOf(side, key));
-    if (evalTable.entries != 0)
-        __builtin_prefetch(&evalTable.perSide[side & 1][evalTable.index.Of(key)]);
+    // Without a table the index is 0 and the address null; a prefetch never
+    // faults, so neither needs a test.
+    __builtin_prefetch(mainTable.buckets[side & 1].get() + mainTable.index.Of(key));
+    __builtin_prefetch(evalTable.perSide[side & 1].get() + evalTable.index.Of(key));
 }
 
 uint8_t TableAge() {
