@@ -310,8 +310,9 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t b
 
     node->hashMove = kNoMove;
     node->secondMove = kNoMove;
+    TTBucket* const bucket = MainBucket(side, node->key);
     TTEntry entry;
-    if (ProbeDepthPreferred(side, node->key, node->lock, entry)) {
+    if (ProbeDepthPreferred(bucket, node->lock, entry)) {
         const int32_t score = ScoreFromTable(entry.score, node->ply);
         if (entry.move && (inCheck || !IsQuiet(entry.move))) node->hashMove = entry.move;
         if (EntrySettingsCurrent(entry)) {
@@ -362,7 +363,7 @@ int32_t Quiescence(SearchContext& ctx, PlyRecord* node, int32_t alpha, int32_t b
         }
     }
     if (node->bestMove != kNoMove) {
-        StoreQuiescence(side, node->key, node->lock, node->bestMove, best, qDepth,
+        StoreQuiescence(bucket, node->lock, node->bestMove, best, qDepth,
                         BoundFlags(best, alphaIn, beta), node->ply);
     }
     return best;
@@ -390,6 +391,7 @@ struct Node {
     bool refutationTried = false;
     int32_t best = kNoScore;
     int legal = 0;
+    TTBucket* bucket = nullptr;  // the node's table slots, found once for probe and stores
 
     Node(SearchContext& c, PlyRecord* p, int32_t a, int32_t b, int32_t d, int m)
         : ctx(c),
@@ -470,8 +472,9 @@ std::optional<int32_t> ProbeTable(Node& n) {
     P->hashMove = kNoMove;
     P->secondMove = kNoMove;
     n.singularAllowed = gIteration.combinationSearch;
+    n.bucket = MainBucket(n.side, P->key);
     TTEntry entry;
-    if (!ProbeMain(n.side, P->key, P->lock, entry)) return std::nullopt;
+    if (!ProbeMain(n.bucket, P->lock, entry)) return std::nullopt;
     P->hashMove = entry.move;
     P->secondMove = entry.secondMove;
     if (entry.flags & kTTMateThreat) MateThreatExtension(n);
@@ -555,7 +558,7 @@ std::optional<int32_t> TryNullMove(Node& n) {
     if (v >= t) {
         if (n.depth - R > 0 || endgame || !QueenThreatNearKing(ctx, n.side)) {
             const int32_t score = std::max(v, n.beta);
-            StoreMain(n.side, P->key, P->lock, 0, 0, score, n.depth, kTTLowerBound, n.ply);
+            StoreMain(n.bucket, P->lock, 0, 0, score, n.depth, kTTLowerBound, n.ply);
             return score;
         }
         n.singularAllowed = false;
@@ -605,8 +608,7 @@ std::optional<int32_t> TryMultiCut(Node& n) {
         }
     }
     if (count >= 2) {
-        StoreMain(n.side, P->key, P->lock, firstAbove, completing, n.beta, n.depth, kTTLowerBound,
-                  n.ply);
+        StoreMain(n.bucket, P->lock, firstAbove, completing, n.beta, n.depth, kTTLowerBound, n.ply);
         return n.beta;
     }
     if (firstAbove != kNoMove) P->hashMove = firstAbove;
@@ -765,7 +767,7 @@ void StoreNode(Node& n) {
     uint8_t marks = BoundFlags(n.best, n.alphaIn, n.beta);
     if (P->flags & kMateThreatBit) marks |= kTTMateThreat;
     if (P->flags & kCombinationBit) marks |= kTTCombination;
-    StoreMain(n.side, P->key, P->lock, P->bestMove, 0, n.best, n.depth, marks, n.ply);
+    StoreMain(n.bucket, P->lock, P->bestMove, 0, n.best, n.depth, marks, n.ply);
     if (n.best > n.alphaIn && P->bestMove != kNoMove && IsQuiet(P->bestMove)) {
         if (n.best >= n.beta) UpdateKillers(n.ctx, n.ply, P->bestMove);
         BumpHistory(n.ctx.history[n.side][HistoryIndex(P->bestMove)], n.depth);

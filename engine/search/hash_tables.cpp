@@ -14,6 +14,15 @@
 #include <sys/mman.h>
 #endif
 
+// A position's two slots share one cache line: a full-width node reads the
+// always-replace slot whenever the depth-preferred one misses and a store
+// writes both, so one memory access (and one prefetch) serves the node.
+struct alignas(32) TTBucket {
+    TTEntry depthPreferred;
+    TTEntry alwaysReplace;
+};
+static_assert(sizeof(TTBucket) == 2 * sizeof(TTEntry));
+
 namespace {
 
 // Tables of several megabytes are probed at random at every node, and with
@@ -86,30 +95,22 @@ TableArray<T> AllocateZeroed(uint64_t count, uint64_t slotKinds = 1) {
 }
 
 // key % entries without a division: the tables are indexed at every node,
-// and their sizes are rarely powers of two. Exact for every 32-bit key
-// (Lemire's method); a table of 2^32 entries or more takes the key as it is.
+// and their sizes are rarely powers of two. Exact for every 32-bit key and
+// every divisor up to 2^32 (Lemire's method; at 2^32 it gives the key back).
+// A table of more entries is indexed by the key as it is, which is the
+// remainder by 2^32, so the divisor stops there and the index needs no branch.
 struct KeyModulo {
-    uint64_t entries = 0;
+    uint64_t divisor = 0;
     uint64_t magic = 0;
 
-    explicit KeyModulo(uint64_t n = 0) : entries(n) {
-        if (n != 0 && n <= UINT32_MAX) magic = UINT64_MAX / n + 1;
+    explicit KeyModulo(uint64_t n = 0) : divisor(std::min<uint64_t>(n, uint64_t{1} << 32)) {
+        if (divisor != 0) magic = UINT64_MAX / divisor + 1;
     }
     uint64_t Of(uint32_t key) const {
-        if (entries > UINT32_MAX) return key;
         const uint64_t low = magic * key;
-        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * entries) >> 64);
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(low) * divisor) >> 64);
     }
 };
-
-// A position's two slots share one cache line: a full-width node reads the
-// always-replace slot whenever the depth-preferred one misses and a store
-// writes both, so one memory access (and one prefetch) serves the node.
-struct alignas(32) TTBucket {
-    TTEntry depthPreferred;
-    TTEntry alwaysReplace;
-};
-static_assert(sizeof(TTBucket) == 2 * sizeof(TTEntry));
 
 struct MainTable {
     TableArray<TTBucket> buckets[2];  // by side to move
@@ -331,9 +332,10 @@ EvalHashEntry& EvalHashSlot(int side, uint32_t key) {
 }
 
 void PrefetchEntries(int side, uint32_t key) {
-    if (mainTable.entries != 0) __builtin_prefetch(&BucketOf(side, key));
-    if (evalTable.entries != 0)
-        __builtin_prefetch(&evalTable.perSide[side & 1][evalTable.index.Of(key)]);
+    // Without a table the index is 0 and the address null; a prefetch never
+    // faults, so neither needs a test.
+    __builtin_prefetch(mainTable.buckets[side & 1].get() + mainTable.index.Of(key));
+    __builtin_prefetch(evalTable.perSide[side & 1].get() + evalTable.index.Of(key));
 }
 
 uint8_t TableAge() {
@@ -362,46 +364,68 @@ int ScoreFromTable(int storedScore, int ply) {
     return storedScore > 0 ? storedScore - ply + 1 : storedScore + ply - 1;
 }
 
-bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
-    if (!MainTableExists()) return false;
-    TTEntry copy = SlotA(side, key);
+TTBucket* MainBucket(int side, uint32_t key) {
+    return MainTableExists() ? &BucketOf(side, key) : nullptr;
+}
+
+bool ProbeDepthPreferred(const TTBucket* bucket, uint32_t lock, TTEntry& out) {
+    if (bucket == nullptr) return false;
+    TTEntry copy = bucket->depthPreferred;
     copy.lock = DecodedLock(copy);
     if (copy.lock != lock) return false;
     out = copy;
     return true;
 }
 
-bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out) {
-    if (ProbeDepthPreferred(side, key, lock, out)) return true;
-    if (!MainTableExists()) return false;
-    TTEntry copy = SlotB(side, key);
+bool ProbeMain(const TTBucket* bucket, uint32_t lock, TTEntry& out) {
+    if (ProbeDepthPreferred(bucket, lock, out)) return true;
+    if (bucket == nullptr) return false;
+    TTEntry copy = bucket->alwaysReplace;
     copy.lock = DecodedLock(copy);
     if (copy.lock != lock) return false;
     out = copy;
     return true;
+}
+
+bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    return ProbeDepthPreferred(MainBucket(side, key), lock, out);
+}
+
+bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out) {
+    return ProbeMain(MainBucket(side, key), lock, out);
+}
+
+void StoreMain(TTBucket* bucket, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
+               int depth, uint8_t flags, int ply) {
+    if (bucket == nullptr) return;
+    TTEntry& a = bucket->depthPreferred;
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    int tableScore = ScoreToTable(score, ply);
+    if (a.depth > depth && CurrentAge(a)) {
+        WriteEntry(bucket->alwaysReplace, lock, move, secondMove, tableScore, depth, stored);
+        return;
+    }
+    bucket->alwaysReplace = a;
+    WriteEntry(a, lock, move, secondMove, tableScore, depth, stored);
+}
+
+void StoreQuiescence(TTBucket* bucket, uint32_t lock, uint32_t move, int score, int depth,
+                     uint8_t flags, int ply) {
+    if (bucket == nullptr) return;
+    TTEntry& a = bucket->depthPreferred;
+    if (CurrentAge(a) && a.depth >= 1) return;
+    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
+    WriteEntry(a, lock, move, 0, ScoreToTable(score, ply), depth, stored);
 }
 
 void StoreMain(int side, uint32_t key, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
                int depth, uint8_t flags, int ply) {
-    if (!MainTableExists()) return;
-    TTEntry& a = SlotA(side, key);
-    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
-    int tableScore = ScoreToTable(score, ply);
-    if (a.depth > depth && CurrentAge(a)) {
-        WriteEntry(SlotB(side, key), lock, move, secondMove, tableScore, depth, stored);
-        return;
-    }
-    SlotB(side, key) = a;
-    WriteEntry(a, lock, move, secondMove, tableScore, depth, stored);
+    StoreMain(MainBucket(side, key), lock, move, secondMove, score, depth, flags, ply);
 }
 
 void StoreQuiescence(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth,
                      uint8_t flags, int ply) {
-    if (!MainTableExists()) return;
-    TTEntry& a = SlotA(side, key);
-    if (CurrentAge(a) && a.depth >= 1) return;
-    uint8_t stored = static_cast<uint8_t>((flags & ~kTTAgeMask) | tableAge);
-    WriteEntry(a, lock, move, 0, ScoreToTable(score, ply), depth, stored);
+    StoreQuiescence(MainBucket(side, key), lock, move, score, depth, flags, ply);
 }
 
 void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth) {

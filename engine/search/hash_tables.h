@@ -101,15 +101,28 @@ bool EntrySettingsCurrent(const TTEntry& entry);
 int ScoreToTable(int score, int ply);
 int ScoreFromTable(int storedScore, int ply);
 
-// Probes decode word 0; a lock mismatch returns false.
+// A position's two main-table slots. A node finds its bucket once and hands
+// it to its probe and its stores; null when there is no main table. Valid
+// until the table is rebuilt.
+struct TTBucket;
+TTBucket* MainBucket(int side, uint32_t key);
+
+// Probes decode word 0; a lock mismatch (or a null bucket) returns false.
 bool ProbeMain(int side, uint32_t key, uint32_t lock, TTEntry& out);
 bool ProbeDepthPreferred(int side, uint32_t key, uint32_t lock, TTEntry& out);
+bool ProbeMain(const TTBucket* bucket, uint32_t lock, TTEntry& out);
+bool ProbeDepthPreferred(const TTBucket* bucket, uint32_t lock, TTEntry& out);
 
 // flags: bound bits and marks; the current age is added here. The score is
-// the node's score; it is converted for mates with the ply.
+// the node's score; it is converted for mates with the ply. A null bucket
+// stores nothing.
 void StoreMain(int side, uint32_t key, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
                int depth, uint8_t flags, int ply);
 void StoreQuiescence(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth,
+                     uint8_t flags, int ply);
+void StoreMain(TTBucket* bucket, uint32_t lock, uint32_t move, uint32_t secondMove, int score,
+               int depth, uint8_t flags, int ply);
+void StoreQuiescence(TTBucket* bucket, uint32_t lock, uint32_t move, int score, int depth,
                      uint8_t flags, int ply);
 void StoreRoot(int side, uint32_t key, uint32_t lock, uint32_t move, int score, int depth);
 
