@@ -1,8 +1,10 @@
 #include "eval/king_safety.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bit_count.h"
 #include "board/tables.h"
 #include "board/values.h"
 #include "eval/eval_setup.h"
@@ -46,6 +48,26 @@ Square FirstPiece(const SearchContext& ctx, int code) {
     return 0;
 }
 
+// Bit sets of the ranks 1..8; ranks 0 and 9 (off the board) are empty.
+constexpr uint64_t RankSquares(int rank) {
+    return rank < 1 || rank > 8 ? 0 : uint64_t{0xFF} << (8 * (rank - 1));
+}
+constexpr uint64_t kRankSquares[10] = {
+    RankSquares(0), RankSquares(1), RankSquares(2), RankSquares(3), RankSquares(4),
+    RankSquares(5), RankSquares(6), RankSquares(7), RankSquares(8), RankSquares(9)};
+
+// The number of squares of a set that lies within one rank: the rank's byte is
+// the sum of all bytes, counted by a table.
+constexpr std::array<uint8_t, 256> MakeByteCounts() {
+    std::array<uint8_t, 256> counts{};
+    for (int i = 0; i < 256; ++i) counts[i] = static_cast<uint8_t>(BitCount(i));
+    return counts;
+}
+constexpr std::array<uint8_t, 256> kByteCounts = MakeByteCounts();
+int RankBitCount(uint64_t set) {
+    return kByteCounts[(set * 0x0101010101010101ull) >> 56];
+}
+
 }  // namespace
 
 int32_t KingSafetyOf(const KingSafetyInput& in) {
@@ -62,18 +84,20 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
     const int ownPawn = PieceOf(side, kPawn), enemyPawn = PieceOf(enemy, kPawn);
     const int kr = RelativeRank(side, K);
     const uint8_t* around = boardTables.steps[kStepKing][K];
+    // The king's neighbours level with it and one rank ahead (relative ranks kr
+    // and kr + 1): the shelter counts its own pawns there, a pawn ahead twice.
+    const uint64_t zone = boardTables.stepSets[kStepKing][K];
+    const uint64_t level = zone & kRankSquares[RankOf(K)];
+    const uint64_t ahead = zone & kRankSquares[RankOf(K) + (side == kWhite ? 1 : -1)];
+    const uint64_t ownPawns = ctx.pieceBits[ownPawn];
+    const int shelter = 2 * RankBitCount(ownPawns & ahead) + RankBitCount(ownPawns & level);
 
     if (in.endgameLike) {
-        int a = 0, c = 0, s = 0;
+        int a = 0, c = 0;
         for (const uint8_t* p = around; *p != 0; ++p) {
             const int e = static_cast<int>(opp[*p].attackers);
             a += e;
-            if (e > static_cast<int>(own[*p].attackers)) ++c;
-            if (board[*p] == ownPawn) {
-                const int rr = RelativeRank(side, *p);
-                if (rr == kr) s += 1;
-                if (rr == kr + 1) s += 2;
-            }
+            c += e > static_cast<int>(own[*p].attackers);
         }
         if (queen == 0) {
             if (E < 2) return 0;
@@ -81,10 +105,11 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
             if (!edge) return -((a + c) * E) / 2;
             return -((20 * c + 6 * a) * E) / 10;
         }
-        return ((-6 * a - 21 * c + Clamped(kShelter, s)) * E) / 10;
+        return ((-6 * a - 21 * c + Clamped(kShelter, shelter)) * E) / 10;
     }
 
-    int A = 0, C = 0, S = 0, F = 0, Q = 0, escapes = 0;
+    int A = 0, C = 0, F = 0, Q = 0;
+    const int S = shelter;
     bool contact = false;
     // The squares of the enemy pieces that attack the zone; each piece counts
     // once however many of its squares it attacks.
@@ -95,21 +120,17 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
         }
     };
     const bool combinations = (engineParams.combinations & 1) != 0;
+    // Only the attack counts are read square by square; what depends on the
+    // pieces standing there is answered from the piece sets afterwards.
+    uint64_t attacked = 0;
     for (const uint8_t* p = around; *p != 0; ++p) {
         const Square t = *p;
         const int e = static_cast<int>(opp[t].attackers);
         const int o = static_cast<int>(own[t].attackers);
-        const int code = board[t];
-        const int rr = RelativeRank(side, t);
-        // The counts are kept without branches; only an attacked square walks
-        // its attackers.
-        const int attacked = e > 0;
-        const int free = (code == kEmpty) | (ColourOf(code) != side);
         C += e > o;
-        S += (code == ownPawn) * (2 * (rr == kr + 1) + (rr == kr));
-        escapes += (1 - attacked) & free;
-        A += e + (attacked & (rr == kr + 1) & (KindOf(code) != kPawn));
-        if (attacked) {
+        A += e;
+        if (e > 0) {
+            attacked |= SquareMask(t);
             countAttackers(opp[t]);
             if (queen != 0 && EntryHasAttacker(opp[t], queen)) {
                 if (e == 1 && !SliderBehindQueen(board, enemy, t, queen)) {
@@ -122,6 +143,15 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
             }
         }
     }
+    // An attacked square ahead of the king counts once more unless a pawn
+    // stands on it; a square is an escape when it is neither attacked nor
+    // taken by an own piece.
+    const uint64_t pawns = ctx.pieceBits[kWhitePawn] | ctx.pieceBits[kBlackPawn];
+    A += RankBitCount(attacked & ahead & ~pawns);
+    const uint64_t* pieces = ctx.pieceBits + kBlackBit * side;
+    const uint64_t ownPieces = pieces[kKing] | pieces[kPawn] | pieces[kKnight] | pieces[kBishop] |
+                               pieces[kRook] | pieces[kQueen];
+    const int escapes = BitCount(zone & ~attacked & ~ownPieces);
     if (escapes == 0) {
         Q -= 12;
         if (contact) Q -= 15;
@@ -176,8 +206,26 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
     return v;
 }
 
+#ifdef SPEV2_VERIFY
+int32_t KingSafetyOfReference(const KingSafetyInput& in);
+}
+#include <cstdio>
+namespace eval {
+int32_t KingSafety(const NodeInfo& node, int side) {
+    PlyRecord copy = *node.ply;
+    const int32_t want =
+        KingSafetyOfReference({node.ctx, &copy, node.pawns, side, node.endgameLike});
+    const int32_t got = KingSafetyOf({node.ctx, node.ply, node.pawns, side, node.endgameLike});
+    if (want != got || copy.threatFlag != node.ply->threatFlag) {
+        std::fprintf(stderr, "KingSafety mismatch %d %d\n", want, got);
+        std::abort();
+    }
+    return got;
+}
+#else
 int32_t KingSafety(const NodeInfo& node, int side) {
     return KingSafetyOf({node.ctx, node.ply, node.pawns, side, node.endgameLike});
 }
+#endif
 
 }  // namespace eval
