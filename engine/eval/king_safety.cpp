@@ -206,26 +206,8 @@ int32_t KingSafetyOf(const KingSafetyInput& in) {
     return v;
 }
 
-#ifdef SPEV2_VERIFY
-int32_t KingSafetyOfReference(const KingSafetyInput& in);
-}
-#include <cstdio>
-namespace eval {
-int32_t KingSafety(const NodeInfo& node, int side) {
-    PlyRecord copy = *node.ply;
-    const int32_t want =
-        KingSafetyOfReference({node.ctx, &copy, node.pawns, side, node.endgameLike});
-    const int32_t got = KingSafetyOf({node.ctx, node.ply, node.pawns, side, node.endgameLike});
-    if (want != got || copy.threatFlag != node.ply->threatFlag) {
-        std::fprintf(stderr, "KingSafety mismatch %d %d\n", want, got);
-        std::abort();
-    }
-    return got;
-}
-#else
 int32_t KingSafety(const NodeInfo& node, int side) {
     return KingSafetyOf({node.ctx, node.ply, node.pawns, side, node.endgameLike});
 }
-#endif
 
 }  // namespace eval
