@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include <algorithm>
+#include <array>
 
 #include "board/bit_count.h"
 #include "board/keys.h"
@@ -56,26 +57,58 @@ int32_t CentreControl(const SearchContext& ctx) {
     return 2 * sum;
 }
 
-// Knight mobility for one side, from that side's point of view.
+// What a knight gains over an ordinary target by controlling a square: its
+// weight less the 1 the square scores otherwise, by square number.
+constexpr std::array<int32_t, kBoardBytes> MakeKnightControlGain() {
+    std::array<int32_t, kBoardBytes> gain{};
+    for (Square s = 1; s <= 64; ++s) gain[s] = BaseTableAt(kKnightTargetWeight, s) - 1;
+    return gain;
+}
+constexpr std::array<int32_t, kBoardBytes> kKnightControlGain = MakeKnightControlGain();
+
+// The number of squares a knight on each square reaches.
+constexpr std::array<int8_t, kBoardBytes> MakeKnightTargetCount() {
+    std::array<int8_t, kBoardBytes> count{};
+    constexpr int kJumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                  {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (Square s = 1; s <= 64; ++s) {
+        const int file = (s - 1) % 8, rank = (s - 1) / 8;
+        for (const auto& j : kJumps) {
+            const int f = file + j[0], r = rank + j[1];
+            count[s] = static_cast<int8_t>(count[s] + (f >= 0 && f < 8 && r >= 0 && r < 8));
+        }
+    }
+    return count;
+}
+constexpr std::array<int8_t, kBoardBytes> kKnightTargetCount = MakeKnightTargetCount();
+
+// Knight mobility for one side, from that side's point of view. Each target
+// square scores -3 when an enemy pawn covers it, else its weight when the
+// knight's side controls it better than the enemy and no own piece stands
+// there, else 1; a knight without a weighted target is trapped.
 int32_t KnightMobility(const SearchContext& ctx, int side, uint64_t enemyPawnAttacks) {
+    const AttackEntry* own = ctx.attackTable[side];
+    const AttackEntry* opp = ctx.attackTable[1 - side];
+    const uint64_t* bits = ctx.pieceBits + kBlackBit * side;
+    const uint64_t ownPieces =
+        bits[kKing] | bits[kPawn] | bits[kKnight] | bits[kBishop] | bits[kRook] | bits[kQueen];
     int32_t sum = 0;
     // The knights in square order: the sum does not depend on it.
-    for (uint64_t set = ctx.pieceBits[PieceOf(side, kKnight)]; set != 0; set &= set - 1) {
+    for (uint64_t set = bits[kKnight]; set != 0; set &= set - 1) {
         const Square s = __builtin_ctzll(set) + 1;
-        // Each target square scores -3 (an enemy pawn covers it), 1 (an own
-        // piece stands there, or the enemy controls it at least as well) or
-        // its weight (the knight controls it); chosen without branches.
+        const uint64_t targets = boardTables.stepSets[kStepKnight][s];
+        const uint64_t covered = targets & enemyPawnAttacks;
+        sum += kKnightTargetCount[s];
+        if (covered != 0) sum -= 4 * BitCount(covered);
+        // Only the squares that may be weighted read the attack counts.
         bool trapped = true;
-        for (const uint8_t* t = boardTables.steps[kStepKnight][s]; *t != 0; ++t) {
-            const Square to = *t;
-            const int occupant = ctx.board[to];
-            const bool pawnCovered = (enemyPawnAttacks & SquareBit(to)) != 0;
-            const bool ownPiece = occupant != kEmpty && ColourOf(occupant) == side;
-            const bool controlled = Count(ctx, side, to) > Count(ctx, 1 - side, to);
-            const bool weighted = !pawnCovered && !ownPiece && controlled;
-            const int32_t other = pawnCovered ? -3 : 1;
-            sum += weighted ? BaseTableAt(kKnightTargetWeight, to) : other;
-            trapped = trapped && !weighted;
+        for (uint64_t open = targets & ~enemyPawnAttacks & ~ownPieces; open != 0;
+             open &= open - 1) {
+            const Square to = __builtin_ctzll(open) + 1;
+            if (own[to].attackers > opp[to].attackers) {
+                sum += kKnightControlGain[to];
+                trapped = false;
+            }
         }
         if (trapped) sum += gEval.trappedKnightPenalty;
     }

@@ -268,14 +268,10 @@ bool StormFlag(const uint8_t board[kBoardBytes], const SideView& v, int rookFile
 
 enum class Centre { Open, SemiOpen, Closed };
 
-Centre ClassifyCentre(const uint8_t board[kBoardBytes], const PawnHashEntry& e) {
+// rams: the White pawns on ranks 2 to 6 with a Black pawn straight ahead.
+Centre ClassifyCentre(uint64_t rams, const PawnHashEntry& e) {
     auto ram = [&](int f) {
-        for (int r = 2; r <= 6; ++r) {
-            if (board[SquareAt(f, r)] == kWhitePawn && board[SquareAt(f, r + 1)] == kBlackPawn) {
-                return 1;
-            }
-        }
-        return 0;
+        return (rams & (uint64_t{0x0101010101010101} << (f - 1))) != 0 ? 1 : 0;
     };
     const int R = ram(4) + ram(5);
     const int A = ram(3) + R + ram(6);
@@ -448,7 +444,9 @@ void ComputePawnEntry(const uint8_t board[kBoardBytes], PawnHashEntry& e) {
     const bool preferOpen = engineParams.preferOpenPositions;
     const int rootSign = g.rootSide == kWhite ? 1 : -1;
     int whitePair = e.whiteBishopPairBonus, blackPair = e.blackBishopPairBonus;
-    switch (ClassifyCentre(board, e)) {
+    constexpr uint64_t kRanksTwoToSix = 0x0000'FFFF'FFFF'FF00ull;
+    const uint64_t rams = whitePawns & (blackPawns >> 8) & kRanksTwoToSix;
+    switch (ClassifyCentre(rams, e)) {
         case Centre::Open:
             e.flags |= 64;
             whitePair += 11;
