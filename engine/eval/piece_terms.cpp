@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -50,7 +51,11 @@ int RookWing(int file) {
 int Distance(Square a, Square b) {
     return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
+// The first piece of the code in its type list. Mostly there is at most one,
+// and then its bit says where without the walk.
 Square First(const SearchContext& ctx, int code) {
+    const uint64_t bits = ctx.pieceBits[code];
+    if ((bits & (bits - 1)) == 0) return bits == 0 ? 0 : __builtin_ctzll(bits) + 1;
     const TypeList* list = ctx.typeList[code];
     if (list == nullptr) return 0;
     for (uint32_t i = 0; i < list->count; ++i) {
@@ -87,6 +92,13 @@ inline uint64_t NearestBelow(uint64_t occupied, int direction, Square s) {
 inline uint64_t RookLines(Square s) {
     return boardTables.rays[kRayUp][s] | boardTables.rays[kRayRight][s] |
            boardTables.rays[kRayDown][s] | boardTables.rays[kRayLeft][s];
+}
+
+// The squares the pawns of the set attack (bit s - 1 each).
+inline uint64_t PawnAttacks(uint64_t pawns, int side) {
+    const uint64_t notFileA = ~kFileA, notFileH = ~(kFileA << 7);
+    if (side == kWhite) return ((pawns & notFileA) << 7) | ((pawns & notFileH) << 9);
+    return ((pawns & notFileH) >> 7) | ((pawns & notFileA) >> 9);
 }
 
 // The number of bits of a set that holds two at most.
@@ -163,10 +175,6 @@ struct SideContext {
     uint64_t enemyBishopSquares;
 };
 
-int Count(const SearchContext& ctx, int side, Square s) {
-    return static_cast<int>(ctx.attackTable[side][s].attackers);
-}
-
 bool IsPawn(const SearchContext& ctx, Square s, int code) {
     return s != 0 && ctx.board[s] == code;
 }
@@ -200,23 +208,27 @@ void AllPawnTerms(const SideContext& c, EvalTerms& t) {
     for (uint64_t set = pawns & c.passed; set != 0; set &= set - 1) {
         PassedPawnTerms(c, __builtin_ctzll(set) + 1, t);
     }
-    const AttackEntry* own = ctx.attackTable[c.side];
-    const AttackEntry* opp = ctx.attackTable[c.enemy];
+    // Entries by bit index (square - 1), so the loops index with the bit itself.
+    const AttackEntry* own = ctx.attackTable[c.side] + 1;
+    const AttackEntry* opp = ctx.attackTable[c.enemy] + 1;
     // Written without branches: whether a pawn is attacked is close to random
-    // from one evaluation to the next.
-    int32_t hanging = 0;
-    for (uint64_t set = pawns; set != 0; set &= set - 1) {
-        const Square s = __builtin_ctzll(set) + 1;
-        hanging += (opp[s].attackers != 0) & (own[s].attackers == 0);
+    // from one evaluation to the next. A pawn that another own pawn guards is
+    // defended, so only the others are looked up. The counts are small, so
+    // the sign bit of (defenders - 1) & -attackers says "attacked, undefended".
+    uint32_t hanging = 0;
+    for (uint64_t set = pawns & ~PawnAttacks(pawns, c.side); set != 0; set &= set - 1) {
+        const size_t b = static_cast<unsigned>(__builtin_ctzll(set));
+        hanging += ((own[b].attackers - 1) & (0u - opp[b].attackers)) >> 31;
     }
     // (s + forward stays on the board: no pawn stands on its last rank.)
+    const AttackEntry* oppAhead = opp + c.forward;
     int32_t weak = 0;
     for (uint64_t set = pawns & c.weak; set != 0; set &= set - 1) {
-        const Square s = __builtin_ctzll(set) + 1;
-        const int o = Count(ctx, c.side, s), e = Count(ctx, c.enemy, s);
-        weak += (e > 0) * 4 * (o - 3 * e) - 3 * Count(ctx, c.enemy, s + c.forward);
+        const size_t b = static_cast<unsigned>(__builtin_ctzll(set));
+        const int o = static_cast<int>(own[b].attackers), e = static_cast<int>(opp[b].attackers);
+        weak += (e > 0) * 4 * (o - 3 * e) - 3 * static_cast<int>(oppAhead[b].attackers);
     }
-    t.pawns += c.sign * (weak - 7 * hanging);
+    t.pawns += c.sign * (weak - 7 * static_cast<int32_t>(hanging));
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
