@@ -89,10 +89,6 @@ inline uint64_t NearestBelow(uint64_t occupied, int direction, Square s) {
     const uint64_t blockers = boardTables.rays[direction][s] & occupied;
     return blockers == 0 ? 0 : uint64_t{1} << (63 - __builtin_clzll(blockers));
 }
-inline uint64_t RookLines(Square s) {
-    return boardTables.rays[kRayUp][s] | boardTables.rays[kRayRight][s] |
-           boardTables.rays[kRayDown][s] | boardTables.rays[kRayLeft][s];
-}
 
 // The squares the pawns of the set attack (bit s - 1 each).
 inline uint64_t PawnAttacks(uint64_t pawns, int side) {
@@ -156,6 +152,27 @@ inline bool Pinned(const SearchContext& ctx, int side, Square s) {
     return e.sliderAttackers != 0 && PinnedBySlider(ctx, e, side, s);
 }
 
+// Rooks that support each other: the first piece on a rank or file line
+// from one rook is the other. Two rooks, the usual case, are one pair looked
+// at once; with more (promotions) every rook walks its own lines.
+struct RookLinks {
+    uint64_t onRank, onFile;  // the rooks of a pair that sees itself that way
+    bool walk;                // three or more rooks
+};
+
+RookLinks LinkRooks(uint64_t rooks, uint64_t occupied) {
+    const uint64_t rest = rooks & (rooks - 1);
+    if (rest == 0) return {0, 0, false};
+    if ((rest & (rest - 1)) != 0) return {0, 0, true};
+    const Square a = __builtin_ctzll(rooks) + 1, b = __builtin_ctzll(rest) + 1;
+    const uint64_t bBit = SquareBit(b);
+    const uint64_t rankBetween = boardTables.rays[kRayRight][a] & boardTables.rays[kRayLeft][b];
+    const uint64_t fileBetween = boardTables.rays[kRayUp][a] & boardTables.rays[kRayDown][b];
+    const bool rank = (boardTables.rays[kRayRight][a] & bBit) != 0 && (rankBetween & occupied) == 0;
+    const bool file = (boardTables.rays[kRayUp][a] & bBit) != 0 && (fileBetween & occupied) == 0;
+    return {rank ? rooks : 0, file ? rooks : 0, false};
+}
+
 struct SideContext {
     const NodeInfo& node;
     const SearchContext& ctx;
@@ -173,6 +190,7 @@ struct SideContext {
     bool ownQueenOnSeventh;      // any own queen on the relative seventh rank
     uint64_t enemyQueenSquares;  // bit s - 1
     uint64_t enemyBishopSquares;
+    RookLinks rookLinks;
 };
 
 bool IsPawn(const SearchContext& ctx, Square s, int code) {
@@ -341,21 +359,26 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     }
 
     // Supported by another rook: one that attacks s, i.e. the first piece on
-    // a rank or file line from s. Most rooks share no line with another.
-    const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
-    if (otherRooks & RookLines(s)) {
+    // a rank or file line from s.
+    int onRank = (c.rookLinks.onRank & SquareBit(s)) != 0;
+    int onFile = (c.rookLinks.onFile & SquareBit(s)) != 0;
+    if (c.rookLinks.walk) {
+        const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
         const uint64_t occupied = ctx.occupied;
         const uint64_t rankSupport =
             (NearestAbove(occupied, kRayRight, s) | NearestBelow(occupied, kRayLeft, s)) &
             otherRooks;
         const uint64_t fileSupport =
             (NearestAbove(occupied, kRayUp, s) | NearestBelow(occupied, kRayDown, s)) & otherRooks;
-        const int onRank = AtMostTwoBits(rankSupport), onFile = AtMostTwoBits(fileSupport);
+        onRank = AtMostTwoBits(rankSupport);
+        onFile = AtMostTwoBits(fileSupport);
+    }
+    if (onRank != 0) {
         if (r == 1) v += onRank * k.onFirstRank;
         if (r >= 7) v += onRank * k.onSeventhRank;
-        if (c.files.own[f] == 0) {
-            v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
-        }
+    }
+    if (onFile != 0 && c.files.own[f] == 0) {
+        v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
     }
 
     // The queen joining a rook on the enemy king's wing.
@@ -488,7 +511,8 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        First(ctx, PieceOf(side, kQueen)),
                        (ctx.pieceBits[PieceOf(side, kQueen)] & kRank[white ? 7 : 2]) != 0,
                        ctx.pieceBits[PieceOf(1 - side, kQueen)],
-                       ctx.pieceBits[PieceOf(1 - side, kBishop)]};
+                       ctx.pieceBits[PieceOf(1 - side, kBishop)],
+                       LinkRooks(ctx.pieceBits[PieceOf(side, kRook)], ctx.occupied)};
 }
 
 bool EndgameReached(const NodeInfo& node) {
