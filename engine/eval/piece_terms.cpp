@@ -97,6 +97,17 @@ inline uint64_t PawnAttacks(uint64_t pawns, int side) {
     return ((pawns & notFileH) >> 7) | ((pawns & notFileA) >> 9);
 }
 
+// The squares on a diagonal with s (s itself not).
+inline uint64_t Diagonals(Square s) {
+    return boardTables.rays[0][s] | boardTables.rays[2][s] | boardTables.rays[4][s] |
+           boardTables.rays[6][s];
+}
+inline uint64_t DiagonalsOfAll(uint64_t squares) {
+    uint64_t d = 0;
+    for (; squares != 0; squares &= squares - 1) d |= Diagonals(__builtin_ctzll(squares) + 1);
+    return d;
+}
+
 // The number of bits of a set that holds two at most.
 constexpr int AtMostTwoBits(uint64_t set) {
     return (set != 0) + ((set & (set - 1)) != 0);
@@ -191,6 +202,8 @@ struct SideContext {
     uint64_t enemyQueenSquares;  // bit s - 1
     uint64_t enemyBishopSquares;
     RookLinks rookLinks;
+    // The squares on a diagonal with the enemy king, with an enemy queen.
+    uint64_t enemyKingDiagonals, enemyQueenDiagonals;
 };
 
 bool IsPawn(const SearchContext& ctx, Square s, int code) {
@@ -291,11 +304,8 @@ void BishopTerms(const SideContext& c, Square s, EvalTerms& t) {
     v -= 3 * c.rams[IsDarkSquare(s) ? 1 : 0];
     if (r >= 5 && IsPawn(ctx, s - c.forward, c.ownPawn)) v -= 10;
     if (!c.node.endgame) {
-        if (SameDiagonal(s, c.enemyKing)) v += 5;
-        bool queenLine = false;
-        for (uint64_t qs = c.enemyQueenSquares; qs != 0 && !queenLine; qs &= qs - 1)
-            queenLine = SameDiagonal(s, __builtin_ctzll(qs) + 1);
-        if (queenLine) v += 3;
+        if (c.enemyKingDiagonals & SquareBit(s)) v += 5;
+        if (c.enemyQueenDiagonals & SquareBit(s)) v += 3;
     }
     auto enemyPawn = [&](int file, int rank) {
         return IsPawn(ctx, At(c.side, file, rank), c.enemyPawn);
@@ -512,7 +522,9 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        (ctx.pieceBits[PieceOf(side, kQueen)] & kRank[white ? 7 : 2]) != 0,
                        ctx.pieceBits[PieceOf(1 - side, kQueen)],
                        ctx.pieceBits[PieceOf(1 - side, kBishop)],
-                       LinkRooks(ctx.pieceBits[PieceOf(side, kRook)], ctx.occupied)};
+                       LinkRooks(ctx.pieceBits[PieceOf(side, kRook)], ctx.occupied),
+                       Diagonals(KingSquare(ctx, 1 - side)),
+                       DiagonalsOfAll(ctx.pieceBits[PieceOf(1 - side, kQueen)])};
 }
 
 bool EndgameReached(const NodeInfo& node) {
