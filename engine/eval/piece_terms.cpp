@@ -103,6 +103,8 @@ inline uint64_t Diagonals(Square s) {
            boardTables.rays[6][s];
 }
 inline uint64_t DiagonalsOfAll(uint64_t squares) {
+    if ((squares & (squares - 1)) == 0)
+        return squares == 0 ? 0 : Diagonals(__builtin_ctzll(squares) + 1);
     uint64_t d = 0;
     for (; squares != 0; squares &= squares - 1) d |= Diagonals(__builtin_ctzll(squares) + 1);
     return d;
@@ -175,12 +177,12 @@ RookLinks LinkRooks(uint64_t rooks, uint64_t occupied) {
     const uint64_t rest = rooks & (rooks - 1);
     if (rest == 0) return {0, 0, false};
     if ((rest & (rest - 1)) != 0) return {0, 0, true};
-    const Square a = __builtin_ctzll(rooks) + 1, b = __builtin_ctzll(rest) + 1;
-    const uint64_t bBit = SquareBit(b);
-    const uint64_t rankBetween = boardTables.rays[kRayRight][a] & boardTables.rays[kRayLeft][b];
-    const uint64_t fileBetween = boardTables.rays[kRayUp][a] & boardTables.rays[kRayDown][b];
-    const bool rank = (boardTables.rays[kRayRight][a] & bBit) != 0 && (rankBetween & occupied) == 0;
-    const bool file = (boardTables.rays[kRayUp][a] & bBit) != 0 && (fileBetween & occupied) == 0;
+    // Bit indices, a below b; the bits strictly between them hold the squares
+    // between on a shared rank, and those of a's file among them on a file.
+    const int a = __builtin_ctzll(rooks), b = __builtin_ctzll(rest);
+    const uint64_t between = ((uint64_t{1} << b) - 1) ^ ((uint64_t{2} << a) - 1);
+    const bool rank = ((a ^ b) >> 3) == 0 && (between & occupied) == 0;
+    const bool file = ((a ^ b) & 7) == 0 && (between & (kFileA << (a & 7)) & occupied) == 0;
     return {rank ? rooks : 0, file ? rooks : 0, false};
 }
 
