@@ -725,13 +725,13 @@ void AddKingTerms(const NodeInfo& node, EvalTerms& t) {
             (ply.flags & rights)) {
             continue;
         }
-        int files[2] = {0, 0}, n = 0;
-        ForEach(ctx, PieceOf(side, kRook), [&](Square s) {
-            if (n < 2) files[n++] = FileOf(s);
-        });
-        if (n < 2) continue;
+        // The first two rooks in square order.
+        const uint64_t rooks = ctx.pieceBits[PieceOf(side, kRook)];
+        const uint64_t rest = rooks & (rooks - 1);
+        if (rest == 0) continue;
+        const int fa = FileOf(__builtin_ctzll(rooks) + 1), fb = FileOf(__builtin_ctzll(rest) + 1);
         const int kf = FileOf(KingSquare(ctx, side));
-        if (kf > std::min(files[0], files[1]) && kf < std::max(files[0], files[1])) {
+        if (kf > std::min(fa, fb) && kf < std::max(fa, fb)) {
             const int32_t v =
                 (ctx.pieceCount[PieceOf(enemy, kQueen)] > 0 ? 4 : 2) * ply.phase[enemy];
             t.king += side == kWhite ? -v : v;
