@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
-#include "board/bit_count.h"
 #include "board/tables.h"
 #include "board/values.h"
 #include "eval/breakdown.h"
@@ -108,6 +107,13 @@ inline uint64_t DiagonalsOfAll(uint64_t squares) {
     uint64_t d = 0;
     for (; squares != 0; squares &= squares - 1) d |= Diagonals(__builtin_ctzll(squares) + 1);
     return d;
+}
+
+// The number of bits of a file set, most often empty.
+inline int FewBits(uint32_t set) {
+    int n = 0;
+    for (; set != 0; set &= set - 1) ++n;
+    return n;
 }
 
 // The number of bits of a set that holds two at most.
@@ -569,11 +575,11 @@ void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {
     const PlyRecord& ply = *node.ply;
     if (ctx.pieceCount[kWhiteRook] > 0) {
         t.pawns += pe.whiteRookBonus;
-        t.rooks -= 8 * BitCount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
+        t.rooks -= 8 * FewBits(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
     }
     if (ctx.pieceCount[kBlackRook] > 0) {
         t.pawns += pe.blackRookBonus;
-        t.rooks += 8 * BitCount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
+        t.rooks += 8 * FewBits(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
     }
     if (EndgameReached(node)) t.pawns += pe.endgameCorrection;
     const Square wk = KingSquare(ctx, kWhite), bk = KingSquare(ctx, kBlack);
