@@ -121,6 +121,18 @@ constexpr int AtMostTwoBits(uint64_t set) {
     return (set != 0) + ((set & (set - 1)) != 0);
 }
 
+// The squares at most two king steps from s.
+constexpr auto kWithinTwo = [] {
+    std::array<uint64_t, kBoardBytes> n{};
+    for (Square a = 1; a <= 64; ++a) {
+        for (Square b = 1; b <= 64; ++b) {
+            const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) n[a] |= uint64_t{1} << (b - 1);
+        }
+    }
+    return n;
+}();
+
 // The squares beside s on its rank (one on the edge files).
 constexpr auto kRankNeighbours = [] {
     std::array<uint64_t, kBoardBytes> n{};
@@ -476,7 +488,7 @@ void QueenTerms(const SideContext& c, Square s, EvalTerms& t) {
     if (gEval.sameWing == 0 && Wing(f) == Wing(FileOf(ek))) {
         v += 18 - 2 * std::abs(RankOf(s) - RankOf(ek));
     }
-    if (Distance(s, ek) <= 2) v += 13;
+    if (kWithinTwo[ek] & SquareBit(s)) v += 13;
     if (c.files.own[f] == 0) {
         if (c.files.enemy[f] > 0) v += 5;
         if (c.pe.filePawns[f] == 0 && ctx.pieceCount[PieceOf(c.enemy, kRook)] == 0) {
