@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 
 #include "board/attacks.h"
-#include "board/bit_count.h"
 #include "board/tables.h"
 #include "board/values.h"
 #include "eval/breakdown.h"
@@ -50,7 +50,11 @@ int RookWing(int file) {
 int Distance(Square a, Square b) {
     return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
+// The first piece of the code in its type list. Mostly there is at most one,
+// and then its bit says where without the walk.
 Square First(const SearchContext& ctx, int code) {
+    const uint64_t bits = ctx.pieceBits[code];
+    if ((bits & (bits - 1)) == 0) return bits == 0 ? 0 : __builtin_ctzll(bits) + 1;
     const TypeList* list = ctx.typeList[code];
     if (list == nullptr) return 0;
     for (uint32_t i = 0; i < list->count; ++i) {
@@ -84,15 +88,50 @@ inline uint64_t NearestBelow(uint64_t occupied, int direction, Square s) {
     const uint64_t blockers = boardTables.rays[direction][s] & occupied;
     return blockers == 0 ? 0 : uint64_t{1} << (63 - __builtin_clzll(blockers));
 }
-inline uint64_t RookLines(Square s) {
-    return boardTables.rays[kRayUp][s] | boardTables.rays[kRayRight][s] |
-           boardTables.rays[kRayDown][s] | boardTables.rays[kRayLeft][s];
+
+// The squares the pawns of the set attack (bit s - 1 each).
+inline uint64_t PawnAttacks(uint64_t pawns, int side) {
+    const uint64_t notFileA = ~kFileA, notFileH = ~(kFileA << 7);
+    if (side == kWhite) return ((pawns & notFileA) << 7) | ((pawns & notFileH) << 9);
+    return ((pawns & notFileH) >> 7) | ((pawns & notFileA) >> 9);
+}
+
+// The squares on a diagonal with s (s itself not).
+inline uint64_t Diagonals(Square s) {
+    return boardTables.rays[0][s] | boardTables.rays[2][s] | boardTables.rays[4][s] |
+           boardTables.rays[6][s];
+}
+inline uint64_t DiagonalsOfAll(uint64_t squares) {
+    if ((squares & (squares - 1)) == 0)
+        return squares == 0 ? 0 : Diagonals(__builtin_ctzll(squares) + 1);
+    uint64_t d = 0;
+    for (; squares != 0; squares &= squares - 1) d |= Diagonals(__builtin_ctzll(squares) + 1);
+    return d;
+}
+
+// The number of bits of a file set, most often empty.
+inline int FewBits(uint32_t set) {
+    int n = 0;
+    for (; set != 0; set &= set - 1) ++n;
+    return n;
 }
 
 // The number of bits of a set that holds two at most.
 constexpr int AtMostTwoBits(uint64_t set) {
     return (set != 0) + ((set & (set - 1)) != 0);
 }
+
+// The squares at most two king steps from s.
+constexpr auto kWithinTwo = [] {
+    std::array<uint64_t, kBoardBytes> n{};
+    for (Square a = 1; a <= 64; ++a) {
+        for (Square b = 1; b <= 64; ++b) {
+            const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) n[a] |= uint64_t{1} << (b - 1);
+        }
+    }
+    return n;
+}();
 
 // The squares beside s on its rank (one on the edge files).
 constexpr auto kRankNeighbours = [] {
@@ -144,6 +183,27 @@ inline bool Pinned(const SearchContext& ctx, int side, Square s) {
     return e.sliderAttackers != 0 && PinnedBySlider(ctx, e, side, s);
 }
 
+// Rooks that support each other: the first piece on a rank or file line
+// from one rook is the other. Two rooks, the usual case, are one pair looked
+// at once; with more (promotions) every rook walks its own lines.
+struct RookLinks {
+    uint64_t onRank, onFile;  // the rooks of a pair that sees itself that way
+    bool walk;                // three or more rooks
+};
+
+RookLinks LinkRooks(uint64_t rooks, uint64_t occupied) {
+    const uint64_t rest = rooks & (rooks - 1);
+    if (rest == 0) return {0, 0, false};
+    if ((rest & (rest - 1)) != 0) return {0, 0, true};
+    // Bit indices, a below b; the bits strictly between them hold the squares
+    // between on a shared rank, and those of a's file among them on a file.
+    const int a = __builtin_ctzll(rooks), b = __builtin_ctzll(rest);
+    const uint64_t between = ((uint64_t{1} << b) - 1) ^ ((uint64_t{2} << a) - 1);
+    const bool rank = ((a ^ b) >> 3) == 0 && (between & occupied) == 0;
+    const bool file = ((a ^ b) & 7) == 0 && (between & (kFileA << (a & 7)) & occupied) == 0;
+    return {rank ? rooks : 0, file ? rooks : 0, false};
+}
+
 struct SideContext {
     const NodeInfo& node;
     const SearchContext& ctx;
@@ -161,11 +221,10 @@ struct SideContext {
     bool ownQueenOnSeventh;      // any own queen on the relative seventh rank
     uint64_t enemyQueenSquares;  // bit s - 1
     uint64_t enemyBishopSquares;
+    RookLinks rookLinks;
+    // The squares on a diagonal with the enemy king, with an enemy queen.
+    uint64_t enemyKingDiagonals, enemyQueenDiagonals;
 };
-
-int Count(const SearchContext& ctx, int side, Square s) {
-    return static_cast<int>(ctx.attackTable[side][s].attackers);
-}
 
 bool IsPawn(const SearchContext& ctx, Square s, int code) {
     return s != 0 && ctx.board[s] == code;
@@ -200,23 +259,27 @@ void AllPawnTerms(const SideContext& c, EvalTerms& t) {
     for (uint64_t set = pawns & c.passed; set != 0; set &= set - 1) {
         PassedPawnTerms(c, __builtin_ctzll(set) + 1, t);
     }
-    const AttackEntry* own = ctx.attackTable[c.side];
-    const AttackEntry* opp = ctx.attackTable[c.enemy];
+    // Entries by bit index (square - 1), so the loops index with the bit itself.
+    const AttackEntry* own = ctx.attackTable[c.side] + 1;
+    const AttackEntry* opp = ctx.attackTable[c.enemy] + 1;
     // Written without branches: whether a pawn is attacked is close to random
-    // from one evaluation to the next.
-    int32_t hanging = 0;
-    for (uint64_t set = pawns; set != 0; set &= set - 1) {
-        const Square s = __builtin_ctzll(set) + 1;
-        hanging += (opp[s].attackers != 0) & (own[s].attackers == 0);
+    // from one evaluation to the next. A pawn that another own pawn guards is
+    // defended, so only the others are looked up. The counts are small, so
+    // the sign bit of (defenders - 1) & -attackers says "attacked, undefended".
+    uint32_t hanging = 0;
+    for (uint64_t set = pawns & ~PawnAttacks(pawns, c.side); set != 0; set &= set - 1) {
+        const size_t b = static_cast<unsigned>(__builtin_ctzll(set));
+        hanging += ((own[b].attackers - 1) & (0u - opp[b].attackers)) >> 31;
     }
     // (s + forward stays on the board: no pawn stands on its last rank.)
+    const AttackEntry* oppAhead = opp + c.forward;
     int32_t weak = 0;
     for (uint64_t set = pawns & c.weak; set != 0; set &= set - 1) {
-        const Square s = __builtin_ctzll(set) + 1;
-        const int o = Count(ctx, c.side, s), e = Count(ctx, c.enemy, s);
-        weak += (e > 0) * 4 * (o - 3 * e) - 3 * Count(ctx, c.enemy, s + c.forward);
+        const size_t b = static_cast<unsigned>(__builtin_ctzll(set));
+        const int o = static_cast<int>(own[b].attackers), e = static_cast<int>(opp[b].attackers);
+        weak += (e > 0) * 4 * (o - 3 * e) - 3 * static_cast<int>(oppAhead[b].attackers);
     }
-    t.pawns += c.sign * (weak - 7 * hanging);
+    t.pawns += c.sign * (weak - 7 * static_cast<int32_t>(hanging));
 }
 
 // Pinned or, when defended by a pawn on a file without pawns, listed.
@@ -261,11 +324,8 @@ void BishopTerms(const SideContext& c, Square s, EvalTerms& t) {
     v -= 3 * c.rams[IsDarkSquare(s) ? 1 : 0];
     if (r >= 5 && IsPawn(ctx, s - c.forward, c.ownPawn)) v -= 10;
     if (!c.node.endgame) {
-        if (SameDiagonal(s, c.enemyKing)) v += 5;
-        bool queenLine = false;
-        for (uint64_t qs = c.enemyQueenSquares; qs != 0 && !queenLine; qs &= qs - 1)
-            queenLine = SameDiagonal(s, __builtin_ctzll(qs) + 1);
-        if (queenLine) v += 3;
+        if (c.enemyKingDiagonals & SquareBit(s)) v += 5;
+        if (c.enemyQueenDiagonals & SquareBit(s)) v += 3;
     }
     auto enemyPawn = [&](int file, int rank) {
         return IsPawn(ctx, At(c.side, file, rank), c.enemyPawn);
@@ -329,21 +389,26 @@ void RookTerms(const SideContext& c, Square s, EvalTerms& t) {
     }
 
     // Supported by another rook: one that attacks s, i.e. the first piece on
-    // a rank or file line from s. Most rooks share no line with another.
-    const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
-    if (otherRooks & RookLines(s)) {
+    // a rank or file line from s.
+    int onRank = (c.rookLinks.onRank & SquareBit(s)) != 0;
+    int onFile = (c.rookLinks.onFile & SquareBit(s)) != 0;
+    if (c.rookLinks.walk) {
+        const uint64_t otherRooks = ctx.pieceBits[PieceOf(c.side, kRook)] & ~SquareBit(s);
         const uint64_t occupied = ctx.occupied;
         const uint64_t rankSupport =
             (NearestAbove(occupied, kRayRight, s) | NearestBelow(occupied, kRayLeft, s)) &
             otherRooks;
         const uint64_t fileSupport =
             (NearestAbove(occupied, kRayUp, s) | NearestBelow(occupied, kRayDown, s)) & otherRooks;
-        const int onRank = AtMostTwoBits(rankSupport), onFile = AtMostTwoBits(fileSupport);
+        onRank = AtMostTwoBits(rankSupport);
+        onFile = AtMostTwoBits(fileSupport);
+    }
+    if (onRank != 0) {
         if (r == 1) v += onRank * k.onFirstRank;
         if (r >= 7) v += onRank * k.onSeventhRank;
-        if (c.files.own[f] == 0) {
-            v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
-        }
+    }
+    if (onFile != 0 && c.files.own[f] == 0) {
+        v += onFile * (c.files.enemy[f] > 0 ? k.onHalfOpenFile : k.onOpenFile);
     }
 
     // The queen joining a rook on the enemy king's wing.
@@ -423,7 +488,7 @@ void QueenTerms(const SideContext& c, Square s, EvalTerms& t) {
     if (gEval.sameWing == 0 && Wing(f) == Wing(FileOf(ek))) {
         v += 18 - 2 * std::abs(RankOf(s) - RankOf(ek));
     }
-    if (Distance(s, ek) <= 2) v += 13;
+    if (kWithinTwo[ek] & SquareBit(s)) v += 13;
     if (c.files.own[f] == 0) {
         if (c.files.enemy[f] > 0) v += 5;
         if (c.pe.filePawns[f] == 0 && ctx.pieceCount[PieceOf(c.enemy, kRook)] == 0) {
@@ -476,7 +541,10 @@ SideContext MakeSide(const NodeInfo& node, int side) {
                        First(ctx, PieceOf(side, kQueen)),
                        (ctx.pieceBits[PieceOf(side, kQueen)] & kRank[white ? 7 : 2]) != 0,
                        ctx.pieceBits[PieceOf(1 - side, kQueen)],
-                       ctx.pieceBits[PieceOf(1 - side, kBishop)]};
+                       ctx.pieceBits[PieceOf(1 - side, kBishop)],
+                       LinkRooks(ctx.pieceBits[PieceOf(side, kRook)], ctx.occupied),
+                       Diagonals(KingSquare(ctx, 1 - side)),
+                       DiagonalsOfAll(ctx.pieceBits[PieceOf(1 - side, kQueen)])};
 }
 
 bool EndgameReached(const NodeInfo& node) {
@@ -519,11 +587,11 @@ void AddPostLoopTerms(const NodeInfo& node, EvalTerms& t) {
     const PlyRecord& ply = *node.ply;
     if (ctx.pieceCount[kWhiteRook] > 0) {
         t.pawns += pe.whiteRookBonus;
-        t.rooks -= 8 * BitCount(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
+        t.rooks -= 8 * FewBits(lists.openFileRooks[kWhite] & lists.defendedMinorFiles[kBlack]);
     }
     if (ctx.pieceCount[kBlackRook] > 0) {
         t.pawns += pe.blackRookBonus;
-        t.rooks += 8 * BitCount(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
+        t.rooks += 8 * FewBits(lists.openFileRooks[kBlack] & lists.defendedMinorFiles[kWhite]);
     }
     if (EndgameReached(node)) t.pawns += pe.endgameCorrection;
     const Square wk = KingSquare(ctx, kWhite), bk = KingSquare(ctx, kBlack);
@@ -675,13 +743,13 @@ void AddKingTerms(const NodeInfo& node, EvalTerms& t) {
             (ply.flags & rights)) {
             continue;
         }
-        int files[2] = {0, 0}, n = 0;
-        ForEach(ctx, PieceOf(side, kRook), [&](Square s) {
-            if (n < 2) files[n++] = FileOf(s);
-        });
-        if (n < 2) continue;
+        // The first two rooks in square order.
+        const uint64_t rooks = ctx.pieceBits[PieceOf(side, kRook)];
+        const uint64_t rest = rooks & (rooks - 1);
+        if (rest == 0) continue;
+        const int fa = FileOf(__builtin_ctzll(rooks) + 1), fb = FileOf(__builtin_ctzll(rest) + 1);
         const int kf = FileOf(KingSquare(ctx, side));
-        if (kf > std::min(files[0], files[1]) && kf < std::max(files[0], files[1])) {
+        if (kf > std::min(fa, fb) && kf < std::max(fa, fb)) {
             const int32_t v =
                 (ctx.pieceCount[PieceOf(enemy, kQueen)] > 0 ? 4 : 2) * ply.phase[enemy];
             t.king += side == kWhite ? -v : v;

@@ -141,4 +141,45 @@ TEST_F(KnowledgeTest, OpenFilesAtTheKings) {
     EXPECT_EQ(t.king - corrections, -5 * 12 + 4 * 12);
 }
 
+// The king terms without the king-table corrections.
+int32_t KingTermsLessCorrections(const std::string& fen) {
+    PawnHashEntry entry{};
+    const NodeInfo node = KnowledgeTest::Node(KnowledgeTest::Root(fen), entry);
+    EXPECT_FALSE(node.endgame) << fen;
+    EXPECT_EQ(entry.flags & 128, 0) << fen;
+    EvalTerms t;
+    AddKingTerms(node, t);
+    const KingCorrections& k = gEval.kingCorrections;
+    const Square wk = KingSquare(*node.ctx, kWhite), bk = KingSquare(*node.ctx, kBlack);
+    return t.king - (k.whiteKingToVariant[wk] - k.blackKingToVariant[bk]);
+}
+
+TEST_F(KnowledgeTest, KingBetweenItsRooksWithoutCastlingRights) {
+    // Each pair differs only in one rook: between the rooks the king pays
+    // 4 x the enemy phase (16), 2 x (10) when the enemy has no queen.
+    struct Case {
+        const char* between;
+        const char* beside;
+        int32_t difference;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/R3K2R w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/RR2K3 w - - 0 1", -4 * 16},
+        {"rnb1kbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/R3K2R w - - 0 1",
+         "rnb1kbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/RR2K3 w - - 0 1", -2 * 10},
+        {"r3k2r/ppppqppp/2nbbn2/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+         "rr2k3/ppppqppp/2nbbn2/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 4 * 16},
+        // The rook on the lower square stands on the higher file.
+        {"rnbqkbnr/pppppppp/8/8/8/R1NBBN2/PPPPQPPP/4K2R w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/8/2NBBNR1/PPPPQPPP/4K2R w - - 0 1", -4 * 16},
+        // The king on a rook's file is not between.
+        {"rnbqkbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/4KR1R w - - 0 1",
+         "rnbqkbnr/pppppppp/8/8/8/2NBBN2/PPPPQPPP/4K1RR w - - 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KingTermsLessCorrections(c.between) - KingTermsLessCorrections(c.beside),
+                  c.difference)
+            << c.between;
+    }
+}
+
 }  // namespace
