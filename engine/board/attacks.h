@@ -166,12 +166,14 @@ inline void UpdateBeyond(SearchContext& ctx, Square v) {
     const uint8_t* board = ctx.board;
     for (int colour = 0; colour < 2; ++colour) {
         const AttackEntry& e = ctx.attackTable[colour][v];
-        if (!e.sliderAttackers) continue;
-        for (uint32_t i = 0; i < e.attackers; ++i) {
-            const Square a = e.squares[i];
-            if (!IsSlider(board[a])) continue;
-            const int d = boardTables.rayDirection[a][v];
-            UpdateLogged<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), a, true);
+        // The walk ends at the last slider; the updates touch other entries
+        // than e, so its squares and counts stay as read.
+        uint32_t sliders = e.sliderAttackers;
+        for (const uint8_t* a = e.squares; sliders; ++a) {
+            if (!IsSlider(board[*a])) continue;
+            --sliders;
+            const int d = boardTables.rayDirection[*a][v];
+            UpdateLogged<Update, kLog>(ctx, colour, RayAttacks(d, v, ctx.occupied), *a, true);
         }
     }
 }
