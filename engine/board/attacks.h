@@ -66,19 +66,16 @@ inline void Append(AttackEntry& e, Square from, uint64_t step) {
     AddToCounts(e, step);
 }
 
-// Removal moves the last attacker into the gap. The attacker is often last
-// (unmake appends the mover's attacks back, and its next move removes them
-// again), and then taking the last square off is the whole removal; the
-// search covers the rest. An entry never lists a square twice.
+// Removal moves the last attacker into the gap. The attacker is most often
+// last, but a test for that is a branch the processor often guesses wrong;
+// one search of all the squares, and a copy of the last square onto the
+// match (onto itself when they are the same), costs no guess. An entry never
+// lists a square twice.
 inline void Erase(AttackEntry& e, Square from, uint64_t step) {
     const uint32_t n = e.attackers;
-    if (n == 0) return;
-    const uint32_t last = n - 1;
-    if (e.squares[last] != from) {
-        const uint32_t hits = Matches(e, from, last);
-        if (hits == 0) return;
-        e.squares[static_cast<uint32_t>(__builtin_ctz(hits))] = e.squares[last];
-    }
+    const uint32_t hits = Matches(e, from, n);
+    if (hits == 0) return;
+    e.squares[static_cast<uint32_t>(__builtin_ctz(hits))] = e.squares[n - 1];
     AddToCounts(e, 0 - step);
 }
 
