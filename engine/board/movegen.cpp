@@ -520,21 +520,29 @@ void RemoveFromPlyLists(PlyRecord* ply, Move m) {
 
 }  // namespace
 
-void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
-    const int side = ply->side;
-    // Captures only, not in check (most calls: every quiescence node): no
-    // history, no killers, one list.
-    if (mode == kGenCaptures && !(ply->flags & kInCheck)) {
-        if (!(ply->generated & kCapturesGenerated)) {
-            Lists out{ctx, ply, side, fullPromotions != 0, nullptr};
-            GenerateCaptures(out);
-            ply->generated |= kCapturesGenerated;
-        }
-        Terminate(ply);
-        if (ply->hashMove) RemoveFromPlyLists(ply, ply->hashMove);
-        if (ply->pickedSecondMove) RemoveFromPlyLists(ply, ply->pickedSecondMove);
-        return;
+namespace {
+
+// Captures only, not in check (most calls: every quiescence node): no
+// history, no killers, one list. A function of its own, so that these calls
+// do not pay for the frame of the full generation.
+[[gnu::noinline]] void GenerateCapturesOnly(SearchContext& ctx, PlyRecord* ply,
+                                            int fullPromotions) {
+    if (!(ply->generated & kCapturesGenerated)) {
+        Lists out{ctx, ply, ply->side, fullPromotions != 0, nullptr};
+        GenerateCaptures(out);
+        ply->generated |= kCapturesGenerated;
     }
+    Terminate(ply);
+    if (ply->hashMove) RemoveFromPlyLists(ply, ply->hashMove);
+    if (ply->pickedSecondMove) RemoveFromPlyLists(ply, ply->pickedSecondMove);
+}
+
+}  // namespace
+
+void GenerateMoves(SearchContext& ctx, PlyRecord* ply, int mode, int fullPromotions) {
+    if (mode == kGenCaptures && !(ply->flags & kInCheck))
+        return GenerateCapturesOnly(ctx, ply, fullPromotions);
+    const int side = ply->side;
     uint32_t* history = ctx.history[side];
     // Only quiet moves read the history, and the killers' marks in it.
     const bool quietScored = mode != kGenCaptures || (ply->flags & kInCheck);
@@ -663,6 +671,15 @@ Move PickBest(MoveListEntry* begin, MoveListEntry*& end, int32_t threshold) {
 // functions of their own.
 namespace {
 
+// The pickers' capture generation: out of check straight to the
+// captures-only path, which skips the frame of the full generation.
+inline void GenerateCaptureList(SearchContext& ctx, PlyRecord* ply, int fullPromotions) {
+    if (ply->flags & kInCheck)
+        GenerateMoves(ctx, ply, kGenCaptures, fullPromotions);
+    else
+        GenerateCapturesOnly(ctx, ply, fullPromotions);
+}
+
 // The main-search stages after the good captures.
 [[gnu::always_inline]] inline Move PickLaterStages(PlyRecord* ply) {
     switch (ply->stage) {
@@ -706,7 +723,7 @@ namespace {
             }
         }
     }
-    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 1);
+    if (!(ply->generated & kCapturesGenerated)) GenerateCaptureList(ctx, ply, 1);
     if (Move m = TakeBest(ply->captureList, ply->captureEnd, -101)) return m;
     return EnterKillers(ctx, ply);
 }
@@ -759,7 +776,7 @@ namespace {
         if (ply->hashMove && MoveIsPlausible(ply->hashMove, ctx.board, ply->flags))
             return ply->hashMove;
     }
-    if (!(ply->generated & kCapturesGenerated)) GenerateMoves(ctx, ply, kGenCaptures, 0);
+    if (!(ply->generated & kCapturesGenerated)) GenerateCaptureList(ctx, ply, 0);
     return PickQuiescenceCapture(ctx, ply, qDepth, combinationChecks);
 }
 
