@@ -66,21 +66,14 @@ constexpr std::array<int32_t, kBoardBytes> MakeKnightControlGain() {
 }
 constexpr std::array<int32_t, kBoardBytes> kKnightControlGain = MakeKnightControlGain();
 
-// The number of squares a knight on each square reaches.
-constexpr std::array<int8_t, kBoardBytes> MakeKnightTargetCount() {
+// The number of squares a knight on each square reaches, from the board's
+// step sets (constant-initialised, so ready before this table is filled).
+const std::array<int8_t, kBoardBytes> kKnightTargetCount = [] {
     std::array<int8_t, kBoardBytes> count{};
-    constexpr int kJumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
-                                  {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-    for (Square s = 1; s <= 64; ++s) {
-        const int file = (s - 1) % 8, rank = (s - 1) / 8;
-        for (const auto& j : kJumps) {
-            const int f = file + j[0], r = rank + j[1];
-            count[s] = static_cast<int8_t>(count[s] + (f >= 0 && f < 8 && r >= 0 && r < 8));
-        }
-    }
+    for (Square s = 1; s <= 64; ++s)
+        count[s] = static_cast<int8_t>(BitCount(boardTables.stepSets[kStepKnight][s]));
     return count;
-}
-constexpr std::array<int8_t, kBoardBytes> kKnightTargetCount = MakeKnightTargetCount();
+}();
 
 // Knight mobility for one side, from that side's point of view. Each target
 // square scores -3 when an enemy pawn covers it, else its weight when the
